@@ -1,0 +1,19 @@
+#include "platform/qt/qtplatform.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/numtext.h"
+#include "platform/qt/qtpasteboard.h"
+#include "platform/qt/qtservices.h"
+
+void InstallQtPlatform() {
+  InstallServices(std::make_unique<QtServiceBackend>());
+  InstallPasteboard(std::make_unique<QtPasteboard>());
+  SetHighResolutionDisplayProbe([] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->devicePixelRatio() >= 2.0;
+  });
+  // Qt sets the locale from the environment when it starts; numbers stay in the C form.
+  SetProcessNumericLocaleC();
+}

@@ -1,0 +1,23 @@
+// The platform services on Qt Widgets.
+#pragma once
+
+#include <QCursor>
+#include <map>
+
+#include "platform/services.h"
+
+class QtServiceBackend : public ServiceBackend {
+ public:
+  void runSimpleAlert(const std::string& title, const std::string& message) override;
+  void playSound(const std::string& name) override;
+  void setCursor(int code) override;
+  bool openWithDefaultApplication(const std::string& path) override;
+  void post(std::function<void()> fn) override;
+
+  // The cursor a code stands for (tool images from the resource folder, else Qt shapes).
+  QCursor cursorFor(int code);
+
+ private:
+  std::map<int, QCursor> toolCursors_;
+  bool overriding_ = false;
+};

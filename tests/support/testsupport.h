@@ -1,0 +1,53 @@
+// Helpers shared by the tests: where the data are, temporary folders, and recording services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/services.h"
+
+// The public vendor data sets (read-only); empty when the folder is absent.
+std::string SharedDataDir();
+// Small fixtures made for these tests.
+std::string TestDataDir();
+
+// Skips the current test, saying why, when the shared data folder (or a path in it) is absent.
+#define REQUIRE_SHARED_DATA(relative)                                                         \
+  do {                                                                                         \
+    if (!SharedDataExists(relative))                                                           \
+      GTEST_SKIP() << "shared data not found: " << SharedDataDir() << "/" << (relative)        \
+                   << " (the real-data checks need ../shared/data beside the checkout)";      \
+  } while (0)
+bool SharedDataExists(const std::string& relative);
+std::string SharedDataPath(const std::string& relative);
+
+// A fresh temporary folder, removed with everything in it at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Installs recording services for the scope and restores the previous backend after.
+class ScopedRecordingServices {
+ public:
+  ScopedRecordingServices();
+  ~ScopedRecordingServices();
+  RecordingServices& operator*() { return *recording_; }
+  RecordingServices* operator->() { return recording_; }
+
+ private:
+  RecordingServices* recording_;
+  std::unique_ptr<ServiceBackend> previous_;
+};
+
+// Writes bytes to a file (test fixtures); fails the test when it cannot.
+void WriteTestFile(const std::string& path, const std::string& bytes);
+std::string ReadTestFile(const std::string& path);
