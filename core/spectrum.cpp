@@ -12,7 +12,7 @@
 
 int64_t TotalSize(const Spectrum& s) {
   int64_t n = 1;
-  for (const auto& f : s.frame) n *= std::max<int64_t>(f.pts, 1);
+  for (const auto& f : s.frame) n *= f.pts;
   return n;
 }
 
