@@ -1,0 +1,56 @@
+// vosk-inspect on fixtures, compared with stored expected output.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct InspectRun {
+  int status;
+  std::string output;
+};
+
+InspectRun Inspect(const std::string& args) {
+  std::string command = std::string(VOSK_INSPECT) + " " + args + " 2>&1";
+  InspectRun r{-1, {}};
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+}  // namespace
+
+TEST(Inspect, BlankDataSetMatchesItsExpectedSummary) {
+  InspectRun r = Inspect("blank:");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, ReadTestFile(std::string(VOSK_INSPECT_EXPECTED) + "/blank.txt"));
+}
+
+TEST(Inspect, DumpsThePointsAsLittleEndianFloats) {
+  TempDir dir;
+  InspectRun r = Inspect("blank: --dump " + dir.file("ramp"));
+  ASSERT_EQ(r.status, 0);
+  std::string bytes = ReadTestFile(dir.file("ramp.re"));
+  ASSERT_EQ(bytes.size(), 64u * 4);
+  float first;
+  std::memcpy(&first, bytes.data(), 4);
+  EXPECT_EQ(first, 31 * 4096.0f);
+  EXPECT_TRUE(ReadTestFile(dir.file("ramp.im")).empty()) << "a real data set has no imaginary file";
+}
+
+TEST(Inspect, AnUnreadableFileGivesTheAlertAndExitOne) {
+  TempDir dir;
+  WriteTestFile(dir.file("noise.bin"), std::string(200, '\x01'));
+  InspectRun r = Inspect(dir.file("noise.bin"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("alert Failed to Read the file: "), std::string::npos) << r.output;
+}

@@ -1,0 +1,50 @@
+// vosk-inspect PATH... [--dump PREFIX]: opens each path the way the program does, headless, and
+// prints a stable summary of what it gets. On a path it cannot open it prints the alert the
+// program would show and exits 1. A test-only tool.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/preferences.h"
+#include "import/decoder.h"
+#include "platform/services.h"
+#include "tests/tools/inspect_open.h"
+#include "tests/tools/inspect_summary.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> paths;
+  std::string dump;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dump" && i + 1 < argc)
+      dump = argv[++i];
+    else
+      paths.push_back(a);
+  }
+  if (paths.empty()) {
+    std::fprintf(stderr, "usage: vosk-inspect PATH... [--dump PREFIX]\n");
+    return 2;
+  }
+  InstallServices(std::make_unique<RecordingServices>());
+  SetUpPreferences();
+  int status = 0;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    RecordingServices* rec = RecordedServices();
+    rec->alerts.clear();
+    std::unique_ptr<FID> fid = OpenForInspection(paths[p]);
+    Spectrum s;
+    int e = fid ? ReadFID(*fid, s) : 1;
+    if (e != 0) {
+      for (const auto& alert : rec->alerts) std::printf("alert %s: %s\n", alert.title.c_str(), alert.message.c_str());
+      if (rec->alerts.empty()) std::printf("alert Not Enough Memory: Try reducing the size of the spectrum\n");
+      status = 1;
+      continue;
+    }
+    std::fputs(InspectSummary(paths[p], *fid, s).c_str(), stdout);
+    if (!dump.empty()) {
+      std::string prefix = paths.size() > 1 ? dump + "." + std::to_string(p) : dump;
+      if (!DumpPoints(s, prefix)) status = 1;
+    }
+  }
+  return status;
+}
