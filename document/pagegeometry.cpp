@@ -131,12 +131,11 @@ bool SplitPlot(Page& page, int how) {
   if (how < 1 || how > 3 || page.layouts.empty()) return false;
   const int added = how == 3 ? 2 : 1;
   if (page.insetCount + added > kMaxInsetCount) return false;
-  Layout& M = page.layouts[0];
   // Everything that allocates comes first, so that a shortage leaves the page as it was.
   std::vector<Layout> fresh;
   try {
     page.layouts.reserve(page.layouts.size() + added);
-    Layout proto = M;
+    Layout proto = page.layouts[0];
     // Every new plot shows the first fragment of the main plot on each axis.
     for (LayoutAxis* axis : {&proto.X, &proto.Y}) {
       if (axis->values.size() > 2) axis->values.resize(2);
@@ -149,6 +148,7 @@ bool SplitPlot(Page& page, int how) {
     return false;
   }
 
+  Layout& M = page.layouts[0];  // after the reserve, which may move the layouts
   const bool twoD = M.is2D();
   const double fs = page.fontSize;
   if (how == 1) {
