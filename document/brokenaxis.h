@@ -55,6 +55,8 @@ bool CutSingleAxis(LayoutAxis& axis, double low, double high);
 void LocalJoin(LayoutAxis& axis, double ppm);
 void JoinTwoFragments(Layout& layout, PagePoint point);
 void JoinAllFragments(Layout& layout);
+// Keeps only the first (lowest-ppm) fragment, with the focus on it; an empty axis stays empty.
+void KeepFirstFragment(LayoutAxis& axis);
 // Merges gaps and drops fragments narrower than 16 points at ppp points per ppm; true when the
 // number of fragments fell.
 bool CleanedSingleAxis(LayoutAxis& axis, double ppp);

@@ -160,6 +160,12 @@ void JoinAllFragments(Layout& L) {
   }
 }
 
+void KeepFirstFragment(LayoutAxis& axis) {
+  if (axis.values.size() > 2) axis.values.resize(2);
+  axis.NumFrags = axis.values.size() == 2 ? 1 : 0;
+  axis.focus = 0;
+}
+
 bool CleanedSingleAxis(LayoutAxis& axis, double ppp) {
   const int n = FragmentCount(axis);
   if (n == 0 || !(ppp > 0) || !std::isfinite(ppp)) return false;

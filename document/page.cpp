@@ -4,24 +4,22 @@
 #include <algorithm>
 #include <new>
 
+#include "document/brokenaxis.h"
 #include "document/pagesettings.h"
 
 namespace {
 
 uint16_t SheetSide(int points) { return static_cast<uint16_t>(std::clamp(points, 0, 65535)); }
 
-// Keeps only the first fragment of an axis (an axis without fragments stays so).
-void KeepFirstFragment(LayoutAxis& axis) {
-  if (axis.values.size() > 2) axis.values.resize(2);
-  axis.NumFrags = axis.values.size() == 2 ? 1 : 0;
-  axis.focus = 0;
-}
-
 }  // namespace
 
 void GenericFont(Page& page) {
   PageSettings s = CurrentPageSettings();
-  page.font = s.fontName ? *s.fontName : std::string("Geneva");
+  try {
+    page.font = s.fontName ? *s.fontName : std::string("Geneva");
+  } catch (const std::bad_alloc&) {
+    // The page keeps the font it had.
+  }
   page.fontSize = static_cast<uint8_t>(std::clamp(s.fontSize, 0, 255));
 }
 

@@ -92,7 +92,8 @@ struct Page {
   float normalization = 0;         // factor applied to integral values
   RGBColor color1;                 // 1D trace, positive contours
   RGBColor color2;                 // negative contours, integrals, second traces
-  std::vector<Layout> layouts;     // insetCount + 1 records; element 0 is the main plot
+  std::vector<Layout> layouts;     // insetCount + 1 records; element 0 is the main plot. They
+                                   // move when insets are added, removed or rotated.
   uint8_t insetMode = 0;           // 1 while the user edits insets; never stored
 };
 

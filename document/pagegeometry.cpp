@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "document/brokenaxis.h"
 #include "document/page.h"
 #include "document/pagesettings.h"
 
@@ -137,11 +138,8 @@ bool SplitPlot(Page& page, int how) {
     page.layouts.reserve(page.layouts.size() + added);
     Layout proto = page.layouts[0];
     // Every new plot shows the first fragment of the main plot on each axis.
-    for (LayoutAxis* axis : {&proto.X, &proto.Y}) {
-      if (axis->values.size() > 2) axis->values.resize(2);
-      axis->NumFrags = axis->values.size() == 2 ? 1 : 0;
-      axis->focus = 0;
-    }
+    KeepFirstFragment(proto.X);
+    KeepFirstFragment(proto.Y);
     proto.mode |= kModeHideScaleUnit;
     fresh.assign(static_cast<size_t>(added), proto);
   } catch (const std::bad_alloc&) {

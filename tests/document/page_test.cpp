@@ -179,6 +179,14 @@ TEST_F(PageTest, UpdatePageSize) {
   EXPECT_EQ(inset.auxscale, 2 * before.auxscale);
   EXPECT_EQ(inset.Z, 2 * before.Z);
   EXPECT_EQ(inset.threshold, 4);
+
+  // A sheet that had no size gives its insets no proportion to follow.
+  std::unique_ptr<Page> empty = CreateGenericPage(false, 0, 0, 1);
+  ASSERT_TRUE(SplitPlot(*empty, 2));
+  const Layout old = empty->layouts[1];
+  UpdatePageSize(*empty, 500, 700);
+  ExpectBox(empty->layouts[1].box, old.box.x, old.box.y, old.box.width, old.box.height);
+  EXPECT_EQ(empty->layouts[1].threshold, old.threshold);
 }
 
 // Splits of a 1D and a 2D plot on a 500 x 700 sheet (font 10): the plots share the old box.
