@@ -52,6 +52,9 @@ enum FIDFlag : uint32_t {
   kFIDRanceKay = 0x20000,
   kFIDDOSY = 0x40000,
   kFIDJeolPhaseSensitive2D = 0x80000,
+  // The importer read the byte order from the data set's own parameters: detection does not
+  // guess it. Not saved (a saved document states the byte order itself).
+  kFIDByteOrderKnown = 0x100000,
 };
 
 // Something an importer hands to a later layer without this layer knowing its type (old-format

@@ -1,0 +1,59 @@
+// The Bruker importer's pieces: the one-pass scan of a JCAMP-style acquisition parameter file,
+// the digital-filter delay, the nucleus, the arrayed-series test of a pulse program, and the
+// processed-data strip and stored phase of a processing parameter file. BrukerFile itself is
+// declared with the other importers (import/importers.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/spectrum.h"
+
+// What one scan of an acquisition parameter file ("acqus", "acqu2s", ...) found. A key that is
+// absent, out of order or whose value does not read keeps the default here.
+struct BrukerParameters {
+  int AQ_mod = 0;      // acquisition mode of the direct dimension
+  int BYTORDA = -1;    // byte order of the FID: 0 little-endian, 1 big-endian, -1 not stated
+  int DECIM = 0;       // decimation factor
+  int DSPFVS = 0;      // digital filter version
+  int DTYPA = -1;      // sample type of the FID: 0 32-bit integers, 2 64-bit floats, -1 not stated
+  int FnMODE = 0;      // quadrature scheme of an indirect dimension
+  double GRPDLY = 0;   // group delay, points
+  std::string NUC1;    // nucleus, "<13C>"
+  std::string NUCLEUS; // nucleus when NUC1 is "<off>"
+  double O1 = 0;       // carrier offset, Hz
+  std::string PULPROG; // pulse program name, "<zg30>"
+  double SFO1 = 0;     // spectrometer frequency, MHz
+  std::string SOLVENT; // first file only
+  double SW = 0;       // spectral width, ppm
+  int TD = 0;          // stored points (direct: real + imaginary values; indirect: rows)
+  double TE = 0;       // temperature, kelvin; first file only
+  bool TDfound = false;
+  // The scan went through every key; false when the text ran out of lines first.
+  bool complete = false;
+};
+
+// One forward pass over the keys in sorted order (the order Bruker writes them). The line
+// separator is the character before the first "##$AQ_mod=" (else before the first "##$"), so
+// LF, CRLF and CR files all read. The solvent, temperature and the FID's sample type and byte
+// order are looked for only in the first (direct-dimension) file.
+BrukerParameters ScanAcquisitionParameters(std::string_view text, bool firstFile);
+
+// Digital-filter delay in points (positive; the frame's time shift is its negative): GRPDLY for
+// filter versions above 19, the delay tables for versions 10 to 15 with DECIM 2 to 2048, else 0.
+double DigitalFilterDelay(int DSPFVS, int DECIM, double GRPDLY);
+
+// Nucleus text ("<13C>", "<29Si>") into the frame's mass, atom and lower letter.
+void ParseNucleus(std::string_view nucleus, NMRFrame& frame);
+
+// Whether a "ser" file is an arrayed series of 1D spectra, from its pulse program text: between
+// "go=2" and "exit", a variable-list increment (ivc, ivd) marks an array, an increment of a
+// delay or pulse (id0, in0, ip0, iu0, rd0, rp0, dd0) a true 2D.
+bool IsArrayedSeries(std::string_view pulseProgram);
+
+// Applies the processed-data strip of a processing parameter file ("##$SI=", "##$STSI=",
+// "##$STSR=", "##$SW_p=") to a frame.
+void Stripe(std::string_view text, NMRFrame& frame);
+// Reads the stored phase ("##$PHC0=", "##$PHC1=", degrees) into the frame (radians, opposite
+// sign).
+void ExtractPhase(std::string_view text, NMRFrame& frame);
