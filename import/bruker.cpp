@@ -175,7 +175,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
       // d. The nucleus.
       ParseNucleus(nucleus, frame);
       // e. The digital-filter delay.
-      frame.timeshift = Finite(-DigitalFilterDelay(p.DSPFVS, p.DECIM, p.GRPDLY));
+      frame.timeshift = Finite(0.0 - DigitalFilterDelay(p.DSPFVS, p.DECIM, p.GRPDLY));  // no delay: +0
     }
     // f. Acquisition mode (direct) or quadrature scheme (indirect).
     if (text && first) {

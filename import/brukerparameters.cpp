@@ -234,8 +234,8 @@ void ExtractPhase(std::string_view text, NMRFrame& frame) {
   size_t at = FindKey(text, "##$PHC0=", 0);
   double phc = 0;
   if (at == std::string_view::npos || !ReadReal(text.substr(at), phc)) return;
-  frame.ph[0] = static_cast<float>(-phc * kRadiansPerDegree);
+  frame.ph[0] = static_cast<float>(0.0 - phc * kRadiansPerDegree);  // 0 stays +0
   at = FindKey(text, "##$PHC1=", at);
   if (at == std::string_view::npos || !ReadReal(text.substr(at), phc)) return;
-  frame.ph[1] = static_cast<float>(-phc * kRadiansPerDegree);
+  frame.ph[1] = static_cast<float>(0.0 - phc * kRadiansPerDegree);
 }

@@ -1,5 +1,6 @@
-// vosk-inspect PATH... [--dump PREFIX]: opens each path the way the program does, headless, and
-// prints a stable summary of what it gets. On a path it cannot open it prints the alert the
+// vosk-inspect PATH... [--dump PREFIX] [--processed]: opens each path the way the program does,
+// headless, and prints a stable summary of what it gets; --processed turns on the preference that
+// reads vendor-processed data where there are some. On a path it cannot open it prints the alert the
 // program would show and exits 1. A test-only tool.
 #include <cstdio>
 #include <string>
@@ -14,19 +15,23 @@
 int main(int argc, char** argv) {
   std::vector<std::string> paths;
   std::string dump;
+  bool processed = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dump" && i + 1 < argc)
       dump = argv[++i];
+    else if (a == "--processed")
+      processed = true;
     else
       paths.push_back(a);
   }
   if (paths.empty()) {
-    std::fprintf(stderr, "usage: vosk-inspect PATH... [--dump PREFIX]\n");
+    std::fprintf(stderr, "usage: vosk-inspect PATH... [--dump PREFIX] [--processed]\n");
     return 2;
   }
   InstallServices(std::make_unique<RecordingServices>());
   SetUpPreferences();
+  if (processed) global->flags |= kPrefReadProcessedData;
   int status = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
     RecordingServices* rec = RecordedServices();

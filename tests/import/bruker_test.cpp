@@ -1,0 +1,391 @@
+// The Bruker importer on generated experiment folders: frames from the parameter files, 2D rows
+// and their padding, arrayed series, processed data, the stated sample format and byte order,
+// Win-NMR data sets, and bad input.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <functional>
+
+#include "core/preferences.h"
+#include "import/decoder.h"
+#include "import/detect.h"
+#include "import/importers.h"
+#include "tests/import/brukerfixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class BrukerTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    SetUpPreferences();
+    ASSERT_EQ(::mkdir(exp().c_str(), 0755), 0);
+  }
+  void TearDown() override { global->flags &= ~kPrefReadProcessedData; }
+
+  std::string exp() const { return dir.path() + "/" + experiment; }
+  std::string at(const std::string& name) const { return exp() + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::string path = at(name);
+    for (size_t slash = path.find('/', exp().size() + 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+      ::mkdir(path.substr(0, slash).c_str(), 0755);
+    WriteTestFile(path, bytes);
+  }
+  // A 1D experiment with TD values of little-endian samples.
+  void write1D(int td, const BrukerKeys& extra = {}) {
+    BrukerKeys keys = DirectKeys(td);
+    for (const auto& [k, v] : extra) keys[k] = v;
+    write("acqus", ParameterText(keys));
+    write("fid", Int32Bytes(SmallSamples(static_cast<size_t>(td)), false));
+  }
+  // A 2D experiment: rows of td2 values, each padded to 1024 bytes, `rows` of them stored.
+  void write2D(int td2, int td1, int rows, const std::string& pulseProgram = "go=2 ph31\n zd id0\nexit\n") {
+    write("acqus", ParameterText(DirectKeys(td2)));
+    write("acqu2s", ParameterText(IndirectKeys(td1)));
+    write("pulseprogram", pulseProgram);
+    std::string ser;
+    for (int r = 0; r < rows; ++r) {
+      std::vector<int32_t> row = SmallSamples(static_cast<size_t>(td2), r + 1);
+      row[0] = 1000 + r;  // marks the row
+      ser += Int32Bytes(row, false);
+      ser.append((1024 - ser.size() % 1024) % 1024, '\0');
+    }
+    write("ser", ser);
+  }
+  XFileResult open(const std::string& name = "acqus", bool alert = true) {
+    Dossier d;
+    d.file = d.path = at(name);
+    EXPECT_EQ(FillDossier(d), 0);
+    return ReadXFile(&d, alert);
+  }
+
+  TempDir dir;
+  std::string experiment = "10";
+  ScopedRecordingServices services;
+};
+
+}  // namespace
+
+TEST_F(BrukerTest, OneDimensionalFrameFromTheAcquisitionParameters) {
+  write1D(16384);
+  write("pdata/1/title", "Menthol in CDCl3\n");
+  XFileResult r = open("fid");
+  ASSERT_TRUE(r.fid);
+  const FID& fid = *r.fid;
+  EXPECT_EQ(r.format, kFormatBruker);
+  EXPECT_EQ(fid.label, "Bruker");
+  EXPECT_EQ(fid.file, at("fid"));
+  EXPECT_EQ(fid.docName, "plist.vosk");
+  EXPECT_EQ(fid.numberType, kInt32);
+  EXPECT_EQ(fid.tIndex, 1);
+  EXPECT_EQ(fid.Xindex, 1);
+  const NMRFrame& f = fid.frame[1];
+  EXPECT_EQ(f.pts, 8192);
+  EXPECT_FLOAT_EQ(f.range, 12);
+  EXPECT_FLOAT_EQ(f.MHz, 400.1319206f);
+  EXPECT_FLOAT_EQ(f.start, static_cast<float>(1920.624 / 400.1319206 - 6));
+  EXPECT_FLOAT_EQ(f.timeshift, -67.98f);
+  EXPECT_EQ(f.mass, 1);
+  EXPECT_EQ(f.atom, 'H');
+  EXPECT_EQ(fid.FTpref[1], 3);
+  ASSERT_TRUE(fid.details);
+  EXPECT_STREQ(fid.details->solvent, "CDCl3");
+  EXPECT_STREQ(fid.details->pulseProgram, "zg30");
+  EXPECT_FLOAT_EQ(fid.details->temperature, 298.2f);
+  EXPECT_EQ(fid.flags & (kFIDHasTitle | kFIDOldExtrasWaiting), kFIDHasTitle | kFIDOldExtrasWaiting);
+  EXPECT_EQ(std::get<std::string>(fid.extra), "Menthol in CDCl3");
+  EXPECT_TRUE(fid.flags & kFIDLittleEndian);
+  EXPECT_EQ(fid.blockSize, 0x100000u);
+  EXPECT_TRUE(services->alerts.empty());
+}
+
+TEST_F(BrukerTest, RowsArePaddedTo1024Bytes) {
+  struct Row {
+    int td;
+    const char* dtypa;
+    uint32_t blockSize, padding;
+  } rows[] = {{1000, "0", 4000, 96}, {32768, "0", 131072, 0}, {1000, "2", 8000, 192}, {256, "0", 1024, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "TD " << row.td << " DTYPA " << row.dtypa);
+    BrukerKeys keys = DirectKeys(row.td);
+    keys["DTYPA"] = row.dtypa;
+    write("acqus", ParameterText(keys));
+    write("acqu2s", ParameterText(IndirectKeys(4)));
+    write("ser", std::string(4 * (row.blockSize + row.padding), '\0'));
+    auto fid = BrukerFile(at("acqus"), 1);
+    ASSERT_TRUE(fid);
+    EXPECT_EQ(fid->blockSize, row.blockSize);
+    EXPECT_EQ(fid->blockHeader, row.padding);
+    EXPECT_EQ(fid->frame[1].pts, 4);
+  }
+}
+
+TEST_F(BrukerTest, PaddedRowsDecodeRowByRow) {
+  write2D(1000, 8, 8);
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  const FID& fid = *r.fid;
+  EXPECT_EQ(fid.Xindex, 2);
+  EXPECT_EQ(fid.Yindex, 1);
+  EXPECT_EQ(fid.frame[2].pts, 500);
+  EXPECT_EQ(fid.frame[1].pts, 8);
+  EXPECT_EQ(fid.frame[1].atom, 'C');
+  EXPECT_EQ(fid.FTpref[1], 4);
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  ASSERT_EQ(s.Rdata.size(), 8u * 500);
+  for (int row = 0; row < 8; ++row) {
+    std::vector<int32_t> stored = SmallSamples(1000, row + 1);
+    EXPECT_EQ(s.Rdata[row * 500], 1000 + row);
+    EXPECT_EQ(s.Idata[row * 500 + 499], stored[999]);
+  }
+}
+
+TEST_F(BrukerTest, InterruptedAcquisitionKeepsTheRowsPresent) {
+  write2D(1000, 64, 10);
+  // A last row cut short does not count.
+  WriteTestFile(at("ser"), ReadTestFile(at("ser")) + std::string(3000, '\x01'));
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  EXPECT_EQ(r.fid->frame[1].pts, 10);
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  EXPECT_EQ(s.Rdata[9 * 500], 1009);
+}
+
+TEST_F(BrukerTest, PulseProgramDecidesArrayedSeriesOrTrue2D) {
+  write2D(512, 6, 6, "go=2 ph31\n  d11 wr #0 if #0 ivd\n  lo to 1 times td1\nexit\n");
+  auto arrayed = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(arrayed);
+  const NMRFrame& index = arrayed->frame[1];
+  EXPECT_EQ(index.atom, '.');
+  EXPECT_EQ(index.lower, '.');
+  EXPECT_EQ(index.mass, 0);
+  EXPECT_FLOAT_EQ(index.range, 6);
+  EXPECT_FLOAT_EQ(index.MHz, 6);
+  EXPECT_FLOAT_EQ(index.start, -6);
+  EXPECT_EQ(FidDimensionality(*arrayed), 1);
+
+  write("pulseprogram", "go=2 ph31\n  wr #0 if #0 zd id0\nexit\n");
+  auto twoD = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(twoD);
+  EXPECT_EQ(twoD->frame[1].atom, 'C');
+  EXPECT_EQ(FidDimensionality(*twoD), 2);
+  ::unlink(at("pulseprogram").c_str());
+  EXPECT_EQ(BrukerFile(at("acqus"), 1)->frame[1].atom, 'C') << "no pulse program: not arrayed";
+}
+
+TEST_F(BrukerTest, IndirectDimensionsCarriersModesAndINADEQUATE) {
+  write2D(512, 8, 8);
+  BrukerKeys direct = DirectKeys(512), indirect = IndirectKeys(8);
+  // Without FnMODE the pulse-program name gives the mode; without O1 the carrier of the same
+  // nucleus is taken.
+  direct["PULPROG"] = "<noesygpphtp.2>";
+  indirect["FnMODE"] = "0";
+  indirect["NUC1"] = "<1H>";
+  indirect["SW"] = "12.0";
+  indirect["O1"] = "0";
+  write("acqus", ParameterText(direct));
+  write("acqu2s", ParameterText(indirect));
+  auto fid = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(fid);
+  EXPECT_EQ(fid->FTpref[1], 3);  // "tp"
+  EXPECT_FLOAT_EQ(fid->frame[1].start, fid->frame[2].start);
+
+  struct Mode {
+    const char* pulseProgram;
+    int mode;
+  } modes[] = {{"<hsqcetgpsi.2>", 1}, {"<cosydfst>", 5}, {"<dipsi2gs>", 6}, {"<roesysh>", 4}, {"<x>", 1}};
+  for (const Mode& m : modes) {
+    direct["PULPROG"] = m.pulseProgram;
+    write("acqus", ParameterText(direct));
+    EXPECT_EQ(BrukerFile(at("acqus"), 1)->FTpref[1], m.mode) << m.pulseProgram;
+  }
+
+  // INADEQUATE: the indirect dimension is a double-quantum X axis centred on zero.
+  direct = DirectKeys(512);
+  direct["PULPROG"] = "<inadqf>";
+  direct["NUC1"] = "<13C>";
+  direct["SFO1"] = "125.7";
+  write("acqus", ParameterText(direct));
+  write("acqu2s", ParameterText(IndirectKeys(8)));
+  auto inad = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(inad);
+  EXPECT_EQ(inad->frame[1].atom, 'X');
+  EXPECT_EQ(inad->frame[1].mass, 0);
+  EXPECT_FLOAT_EQ(inad->frame[1].start, -165.0f / 2);
+  EXPECT_FLOAT_EQ(inad->frame[1].MHz, 2 * 125.7f);
+}
+
+TEST_F(BrukerTest, ProcessedDataWhenAskedForOrWhenNoFIDIsLeft) {
+  write1D(16384);
+  write("pdata/1/procs",
+        "##TITLE= x\n##$BYTORDP= 1\n##$DTYPP= 0\n##$OFFSET= 10.5\n##$PHC0= 30\n##$SI= 4096\n##$STSI= 2048\n"
+        "##$STSR= 512\n##$SW_p= 4800\n##END=");
+  write("pdata/1/1r", Int32Bytes(SmallSamples(4096), true));
+  EXPECT_EQ(BrukerFile(at("acqus"), 1)->file, at("fid")) << "the preference is off";
+
+  global->flags |= kPrefReadProcessedData;
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  const FID& fid = *r.fid;
+  EXPECT_EQ(fid.file, at("pdata/1/1r"));
+  EXPECT_TRUE(fid.flags & kFIDRealOnly);
+  EXPECT_EQ(fid.tIndex, 0);
+  EXPECT_EQ(fid.phaseable[0], 1);
+  EXPECT_EQ(fid.frame[1].pts, 2048);
+  EXPECT_FLOAT_EQ(fid.frame[1].range, 6);
+  EXPECT_EQ(fid.frame[1].ph[0], 0) << "processed 1D data keep no phase";
+  EXPECT_EQ(fid.blockSize, 2048u * 4);
+  EXPECT_FALSE(fid.flags & kFIDLittleEndian) << "BYTORDP 1 is big-endian, not guessed";
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  EXPECT_EQ(s.Rdata[0], SmallSamples(4096)[0]);
+
+  // Processed data only (the FID was not kept): opened as such whatever the preference.
+  global->flags &= ~kPrefReadProcessedData;
+  ::unlink(at("fid").c_str());
+  auto only = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->file, at("pdata/1/1r"));
+  EXPECT_EQ(only->tIndex, 0);
+}
+
+TEST_F(BrukerTest, StatedSampleTypeAndByteOrderWinOverTheGuess) {
+  const size_t td = 4096;
+  std::vector<int32_t> small = SmallSamples(td);
+  struct Row {
+    const char* bytorda;
+    const char* dtypa;
+    bool bigEndian, doubles;
+  } rows[] = {{"0", "0", false, false}, {"1", "0", true, false}, {"1", "2", true, true}, {"0", "2", false, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "BYTORDA " << row.bytorda << " DTYPA " << row.dtypa);
+    BrukerKeys keys = DirectKeys(static_cast<int>(td));
+    keys["BYTORDA"] = row.bytorda;
+    keys["DTYPA"] = row.dtypa;
+    write("acqus", ParameterText(keys));
+    std::vector<double> values(small.begin(), small.end());
+    for (double& v : values) v += 0.25;
+    write("fid", row.doubles ? Float64Bytes(values, row.bigEndian) : Int32Bytes(small, row.bigEndian));
+    XFileResult r = open();
+    ASSERT_TRUE(r.fid);
+    EXPECT_EQ(r.fid->numberType, row.doubles ? kFloat64 : kInt32);
+    EXPECT_EQ(bool(r.fid->flags & kFIDLittleEndian), !row.bigEndian);
+    Spectrum s;
+    ASSERT_EQ(ReadFID(*r.fid, s), 0);
+    EXPECT_FLOAT_EQ(s.Rdata[10], static_cast<float>(row.doubles ? values[20] : small[20]));
+    EXPECT_FLOAT_EQ(s.Idata[10], static_cast<float>(row.doubles ? values[21] : small[21]));
+  }
+  // Neither key: 32-bit integers, byte order guessed from the data.
+  for (bool bigEndian : {false, true}) {
+    BrukerKeys keys = DirectKeys(static_cast<int>(td));
+    keys.erase("BYTORDA");
+    keys.erase("DTYPA");
+    write("acqus", ParameterText(keys));
+    write("fid", Int32Bytes(small, bigEndian));
+    XFileResult r = open();
+    ASSERT_TRUE(r.fid);
+    EXPECT_EQ(bool(r.fid->flags & kFIDLittleEndian), !bigEndian);
+  }
+}
+
+TEST_F(BrukerTest, WinNMRDataSetsShareOneBaseName) {
+  std::vector<float> samples(2048);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = std::sin(0.01f * i) * 1000;
+  std::string bytes(reinterpret_cast<const char*>(samples.data()), samples.size() * 4);
+  write("menth1.fid", bytes);
+  write("menth1.aqs", ParameterText(DirectKeys(2048)));
+  write("menth1.fqs", "##$OFFSET= 11\n##$PHC0= 0\n##$SI= 1024\n");
+  XFileResult r = open("menth1.fid");
+  EXPECT_EQ(r.format, kFormatWinNMR);
+  ASSERT_TRUE(r.fid);
+  EXPECT_EQ(r.fid->label, "Win-NMR");
+  EXPECT_EQ(r.fid->numberType, kFloat32);
+  EXPECT_TRUE(r.fid->flags & kFIDLittleEndian);
+  EXPECT_EQ(r.fid->frame[1].pts, 1024);
+  EXPECT_EQ(r.fid->extra.index(), 0u) << "no title file for Win-NMR";
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  EXPECT_FLOAT_EQ(s.Rdata[3], samples[6]);
+
+  // A 2D: "ser" with "fa2" (direct) and "fa1".
+  write("menth1.ser", std::string(8 * 256 * 4, '\0'));
+  write("menth1.fa2", ParameterText(DirectKeys(256)));
+  write("menth1.fa1", ParameterText(IndirectKeys(8)));
+  auto twoD = BrukerFile(at("menth1.fa1"), 0);
+  ASSERT_TRUE(twoD);
+  EXPECT_EQ(twoD->frame[2].pts, 128);
+  EXPECT_EQ(twoD->frame[1].pts, 8);
+  EXPECT_FALSE(BrukerFile(at("noextension"), 0));
+}
+
+TEST_F(BrukerTest, BadInputGivesNoneAndTheAlert) {
+  struct Row {
+    const char* what;
+    std::function<void(BrukerTest&)> make;
+  } rows[] = {
+      {"no fid, no ser", [](BrukerTest& t) { t.write("acqus", ParameterText(DirectKeys(1024))); }},
+      {"TD larger than the fid", [](BrukerTest& t) {
+         t.write("acqus", ParameterText(DirectKeys(65536)));
+         t.write("fid", std::string(4096, '\0'));
+       }},
+      {"TD near 2^31", [](BrukerTest& t) { t.write1D(1024, {{"TD", "2147483647"}}); }},
+      {"ser without acqu2s", [](BrukerTest& t) {
+         t.write("acqus", ParameterText(DirectKeys(1024)));
+         t.write("ser", std::string(8192, '\0'));
+       }},
+      {"ser shorter than one row", [](BrukerTest& t) {
+         t.write2D(1024, 16, 1);
+         WriteTestFile(t.at("ser"), std::string(1000, '\0'));
+       }},
+      {"garbage TD in a 2D", [](BrukerTest& t) {
+         t.write2D(1024, 16, 16);
+         BrukerKeys k = IndirectKeys(16);
+         k["TD"] = "sixteen";
+         t.write("acqu2s", ParameterText(k));
+       }},
+      {"acqu2s is a folder", [](BrukerTest& t) {
+         t.write2D(256, 4, 4);
+         ::unlink(t.at("acqu2s").c_str());
+         ::mkdir(t.at("acqu2s").c_str(), 0755);
+       }},
+      {"3D ser too short", [](BrukerTest& t) {
+         t.write2D(256, 4, 4);
+         t.write("acqu3s", ParameterText(IndirectKeys(64)));
+       }},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    experiment = "bad" + std::to_string(++n);
+    ASSERT_EQ(::mkdir(exp().c_str(), 0755), 0);
+    row.make(*this);
+    services->alerts.clear();
+    XFileResult r = open();
+    EXPECT_TRUE(r.isNone());
+    EXPECT_EQ(r.format, kFormatBruker);
+    ASSERT_EQ(services->alerts.size(), 1u);
+    EXPECT_EQ(services->alerts[0].title, "Failed to Read the file");
+    EXPECT_EQ(services->alerts[0].message, "This Bruker file seems incoherent");
+  }
+}
+
+TEST_F(BrukerTest, A1DWithoutUsableTDTakesThePointsTheFidHolds) {
+  for (const char* td : {"junk", "-5", "0"}) {
+    SCOPED_TRACE(td);
+    write1D(2048, {{"TD", td}});
+    WriteTestFile(at("fid"), Int32Bytes(SmallSamples(2048), false));
+    XFileResult r = open();
+    ASSERT_TRUE(r.fid);
+    EXPECT_EQ(r.fid->frame[1].pts, 1024);
+    Spectrum s;
+    EXPECT_EQ(ReadFID(*r.fid, s), 0);
+  }
+  // A carrier frequency of zero leaves no infinity behind.
+  write1D(2048, {{"SFO1", "0"}});
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  EXPECT_FLOAT_EQ(r.fid->frame[1].MHz, 1);
+  EXPECT_EQ(r.fid->frame[1].start, 0);
+}
