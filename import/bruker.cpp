@@ -273,8 +273,15 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
     }
   }
 
+  // No infinity or NaN from garbage parameters reaches the frames.
+  for (NMRFrame& frame : fid->frame)
+    for (float* v : {&frame.range, &frame.start, &frame.MHz, &frame.ph[0], &frame.ph[1], &frame.timeshift})
+      *v = Finite(*v);
+
   // The data file must hold what the frames promise: a shorter file is not this data set.
+  // A direct dimension of a single point is no spectrum (no axis could be made of it).
   uint64_t needed = 0;
+  if (direct.pts < 2) return nullptr;
   for (int f = 1; f <= dims; ++f)
     if (fid->frame[f].pts <= 0) return nullptr;
   if (rowStride > 0) {

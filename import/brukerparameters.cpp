@@ -198,6 +198,12 @@ bool IsArrayedSeries(std::string_view text) {
 
 namespace {
 
+// A frame value: 0 when the arithmetic on garbage left no finite float.
+float Finite(double v) {
+  float f = static_cast<float>(v);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
 // The value after key, searched from `from`; the position after the key, or npos.
 size_t FindKey(std::string_view text, std::string_view key, size_t from) {
   size_t at = text.find(key, from);
@@ -216,16 +222,17 @@ void Stripe(std::string_view text, NMRFrame& frame) {
   at = FindKey(text, "##$STSI=", at);
   if (at == std::string_view::npos || !ReadInt(text.substr(at), STSI)) return;
   frame.pts = STSI;
-  frame.range = static_cast<float>(STSI * step);
+  frame.range = Finite(STSI * step);
   int STSR = 0;
   at = FindKey(text, "##$STSR=", at);
   if (at == std::string_view::npos || !ReadInt(text.substr(at), STSR)) return;
-  frame.start = static_cast<float>(frame.start + step * (double(SI) - STSI - STSR));
+  frame.start = Finite(frame.start + step * (double(SI) - STSI - STSR));
   if (frame.range < 0.01f) {
     double SW_p = 0;
     at = FindKey(text, "##$SW_p=", at);
     if (at == std::string_view::npos || !ReadReal(text.substr(at), SW_p) || !(frame.MHz > 0)) return;
-    frame.range = static_cast<float>(SW_p / frame.MHz);
+    float range = static_cast<float>(SW_p / frame.MHz);
+    if (std::isfinite(range)) frame.range = range;
   }
 }
 

@@ -54,3 +54,36 @@ TEST(Inspect, AnUnreadableFileGivesTheAlertAndExitOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("alert Failed to Read the file: "), std::string::npos) << r.output;
 }
+
+// Every public Bruker data set, as raw data and (where the vendor processed it) as processed
+// data, against its stored summary. Run from the data folder so that the paths in the summaries
+// do not depend on where the checkout lies.
+TEST(Inspect, BrukerDataSetsMatchTheirExpectedSummaries) {
+  const char* const sets[] = {"aspirin_1h_bigendian/1",  "aspirin_1h_processed_only/1", "cyclosporin_1h/1",
+                              "nowick_1h_bigendian/1",   "nmrpy_13c_bigendian_processed/10",
+                              "cyclosporin_cosy/1",      "hsqc_edited/3",               "inversion_recovery_t1/1"};
+  REQUIRE_SHARED_DATA("bruker");
+  for (const char* set : sets) {
+    std::string name(set);
+    for (char& c : name)
+      if (c == '/') c = '_';
+    for (bool processed : {false, true}) {
+      std::string expected =
+          std::string(VOSK_INSPECT_EXPECTED) + "/bruker_" + name + (processed ? "_processed" : "") + ".txt";
+      if (processed && !SharedDataExists(std::string("bruker/") + set + "/pdata/1/1r") &&
+          !SharedDataExists(std::string("bruker/") + set + "/pdata/1/2rr"))
+        continue;
+      SCOPED_TRACE(expected);
+      std::string command = "cd '" + SharedDataDir() + "' && " + VOSK_INSPECT + " bruker/" + set + "/acqus" +
+                            (processed ? " --processed" : "") + " 2>&1";
+      FILE* p = ::popen(command.c_str(), "r");
+      ASSERT_TRUE(p);
+      std::string output;
+      std::array<char, 4096> buf;
+      size_t n;
+      while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+      EXPECT_EQ(::pclose(p), 0);
+      EXPECT_EQ(output, ReadTestFile(expected));
+    }
+  }
+}

@@ -1,7 +1,7 @@
 // vosk-inspect PATH... [--dump PREFIX] [--processed]: opens each path the way the program does,
 // headless, and prints a stable summary of what it gets; --processed turns on the preference that
-// reads vendor-processed data where there are some. On a path it cannot open it prints the alert the
-// program would show and exits 1. A test-only tool.
+// reads vendor-processed data where there are some. On a path it cannot open it prints the alert
+// the program would show and exits 1. A test-only tool.
 #include <cstdio>
 #include <string>
 #include <vector>
