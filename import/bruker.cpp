@@ -61,6 +61,11 @@ void ApplyStatedFormat(FID& fid, int type, int byteOrder) {
   if (byteOrder == 1) fid.flags = (fid.flags & ~kFIDLittleEndian) | kFIDByteOrderKnown;
 }
 
+// The text of a companion file; none when it is missing or no regular file.
+std::optional<std::string> ReadText(const std::string& path) {
+  return IsFile(path) ? HugeString(path) : std::nullopt;
+}
+
 int BytesPerValue(const FID& fid) { return fid.numberType == kFloat64 ? 8 : 4; }
 
 float Finite(double v) {
@@ -105,7 +110,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
   bool arrayed = false;
   if (bruker && dims == 3 && !processedOnly && !IsFile(companion("acqu3s"))) dims = 2;
   if (bruker && dims == 2) {
-    if (auto pp = HugeString(companion("pulseprogram"))) arrayed = IsArrayedSeries(*pp);
+    if (auto pp = ReadText(companion("pulseprogram"))) arrayed = IsArrayedSeries(*pp);
   }
 
   // 4. Processed data ("1r", "2rr", "3rrr") when asked for, or when they are all there is.
@@ -124,7 +129,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
   if (!dataSize) return nullptr;
 
   // The processing parameters also state the sample type and byte order of processed data.
-  std::optional<std::string> procs = HugeString(bruker ? companion("pdata/1/procs") : companion("fqs"));
+  std::optional<std::string> procs = ReadText(bruker ? companion("pdata/1/procs") : companion("fqs"));
 
   // 5. One acquisition parameter file per dimension, direct dimension first.
   static const char* const kBrukerFiles[3] = {"acqus", "acqu2s", "acqu3s"};
@@ -136,7 +141,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
     std::string parameterFile = bruker ? companion(kBrukerFiles[k]) : companion(dims == 1 ? "aqs" : kWin2DFiles[k]);
     if (!IsFile(parameterFile)) return nullptr;
     NMRFrame& frame = fid->frame[f];
-    std::optional<std::string> text = HugeString(parameterFile);
+    std::optional<std::string> text = ReadText(parameterFile);
     BrukerParameters p;
     if (text) {
       p = ScanAcquisitionParameters(*text, first);
@@ -209,7 +214,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
 
   // 6. The title.
   if (bruker) {
-    if (auto title = HugeString(companion("pdata/1/title"))) {
+    if (auto title = ReadText(companion("pdata/1/title"))) {
       fid->extra = std::move(*title);
       fid->flags |= kFIDHasTitle | kFIDOldExtrasWaiting;
     }
@@ -252,7 +257,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
   // 10. Processing parameters of the indirect dimensions.
   if (bruker && !arrayed) {
     for (int j = 2; j <= dims; ++j) {
-      auto text = HugeString(companion("pdata/1/proc" + std::to_string(j) + "s"));
+      auto text = ReadText(companion("pdata/1/proc" + std::to_string(j) + "s"));
       if (!text) continue;
       NMRFrame& frame = fid->frame[dims - j + 1];
       if (processed) Stripe(*text, frame);

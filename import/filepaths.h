@@ -17,9 +17,10 @@ std::optional<std::string> ExtensionOf(const std::string& name);
 // The path with the extension of its last component replaced (none when it has none).
 std::optional<std::string> WithExtension(const std::string& path, std::string_view extension);
 
-bool IsFile(const std::string& path);    // exists and is not a folder
+bool IsFile(const std::string& path);    // exists and is a regular file (not a folder, pipe or device)
 bool IsFolder(const std::string& path);
-// Size in bytes of a file, none when it cannot be looked at.
+// Size in bytes of a regular file, none when it cannot be looked at.
 std::optional<uint64_t> FileSize(const std::string& path);
-// Reads exactly length bytes at offset into out; false on any failure or a short file.
+// Reads exactly length bytes at offset of a regular file into out; false on any failure or a
+// short file.
 bool ReadFileBytes(const std::string& path, uint64_t offset, size_t length, std::string& out);

@@ -17,6 +17,7 @@ namespace {
 // A saved document or spin-system file (codes 0, 7 and 8).
 std::unique_ptr<FID> OpenSavedDocument(const std::string& path) {
   std::string xml;
+  if (!IsFile(path)) return nullptr;
   constexpr uint64_t kLargestDocument = uint64_t(512) << 20;  // bytes
   if (!ReadWholeFile(path, xml, kLargestDocument)) return nullptr;
   std::optional<PValue> plist = PlistFromXML(xml);

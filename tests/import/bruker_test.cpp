@@ -389,3 +389,54 @@ TEST_F(BrukerTest, A1DWithoutUsableTDTakesThePointsTheFidHolds) {
   EXPECT_FLOAT_EQ(r.fid->frame[1].MHz, 1);
   EXPECT_EQ(r.fid->frame[1].start, 0);
 }
+
+TEST_F(BrukerTest, ThreeDimensionalSeriesWithAcqu3s) {
+  write("acqus", ParameterText(DirectKeys(256)));  // 1H, 128 complex points: rows of 1024 bytes
+  write("acqu2s", ParameterText(IndirectKeys(4)));  // 13C, 4 rows
+  BrukerKeys third = IndirectKeys(2);
+  third["NUC1"] = "<1H>";
+  third["O1"] = "0";  // no carrier of its own: the one of the 1H direct dimension
+  write("acqu3s", ParameterText(third));
+  std::string ser;
+  for (int row = 0; row < 8; ++row) {
+    std::vector<int32_t> values = SmallSamples(256, row);
+    values[0] = 100 + row;
+    ser += Int32Bytes(values, false);
+  }
+  write("ser", ser);
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  const FID& fid = *r.fid;
+  EXPECT_EQ(fid.tIndex, 3);
+  EXPECT_EQ(fid.Xindex, 3);
+  EXPECT_EQ(fid.Yindex, 2);
+  EXPECT_EQ(fid.Zindex, 1);
+  EXPECT_EQ(fid.frame[3].pts, 128);
+  EXPECT_EQ(fid.frame[2].pts, 4);
+  EXPECT_EQ(fid.frame[1].pts, 2);
+  EXPECT_EQ(fid.frame[1].atom, 'H');
+  EXPECT_FLOAT_EQ(fid.frame[1].start, fid.frame[3].start);
+  EXPECT_EQ(fid.blockHeader, 0u);
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  EXPECT_EQ(s.Rdata[7 * 128], 107);
+
+  // With the processed cube the descriptor names "3rrr".
+  global->flags |= kPrefReadProcessedData;
+  write("pdata/1/3rrr", std::string(128 * 4 * 8, '\0'));
+  auto processed = BrukerFile(at("acqus"), 1);
+  ASSERT_TRUE(processed);
+  EXPECT_EQ(processed->file, at("pdata/1/3rrr"));
+}
+
+TEST_F(BrukerTest, APipeForAParameterFileHoldsNothingUp) {
+  write1D(2048);
+  ASSERT_EQ(::mkfifo(at("pulseprogram").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(at("pdata").c_str(), 0644), 0);
+  XFileResult r = open();
+  EXPECT_TRUE(r.fid);
+  ::unlink(at("acqus").c_str());
+  ASSERT_EQ(::mkfifo(at("acqus").c_str(), 0644), 0);
+  XFileResult none = open("fid");
+  EXPECT_TRUE(none.isNone());
+}
