@@ -68,11 +68,6 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 int BytesPerValue(const FID& fid) { return fid.numberType == kFloat64 ? 8 : 4; }
 
-float Finite(double v) {
-  float f = static_cast<float>(v);
-  return std::isfinite(f) ? f : 0.0f;
-}
-
 std::unique_ptr<FID> Import(const std::string& path, int bruker) {
   // Companion files: the last component of the path (Win-NMR: its extension) is replaced.
   auto companion = [&](const std::string& name) -> std::string {
@@ -145,8 +140,8 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
     BrukerParameters p;
     if (text) {
       p = ScanAcquisitionParameters(*text, first);
-      if (p.SFO1 > 0) frame.MHz = Finite(p.SFO1);
-      frame.range = Finite(p.SW);
+      if (p.SFO1 > 0) frame.MHz = FiniteFrameValue(p.SFO1);
+      frame.range = FiniteFrameValue(p.SW);
       if (first && bruker) {
         if (processed) {
           int type = -1, order = -1;
@@ -170,17 +165,17 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
         fid->details = std::make_unique<AcquisitionDetails>();
         CopyBracketed(p.SOLVENT, fid->details->solvent);
         CopyBracketed(p.PULPROG, fid->details->pulseProgram);
-        fid->details->temperature = Finite(p.TE);
+        fid->details->temperature = FiniteFrameValue(p.TE);
       } else if (fid->details && std::strncmp(fid->details->pulseProgram, "inad", 4) == 0) {
         nucleus = "<X>";
         start = -p.SW / 2;
         if (f == 1) frame.MHz = 2 * fid->frame[2].MHz;
       }
-      frame.start = Finite(start);
+      frame.start = FiniteFrameValue(start);
       // d. The nucleus.
       ParseNucleus(nucleus, frame);
       // e. The digital-filter delay.
-      frame.timeshift = Finite(0.0 - DigitalFilterDelay(p.DSPFVS, p.DECIM, p.GRPDLY));  // no delay: +0
+      frame.timeshift = FiniteFrameValue(0.0 - DigitalFilterDelay(p.DSPFVS, p.DECIM, p.GRPDLY));  // no delay: +0
     }
     // f. Acquisition mode (direct) or quadrature scheme (indirect).
     if (text && first) {
@@ -250,7 +245,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
       }
       double offset = 0;
       if (direct.start == 0 && ParseDoublePrefix(after.substr(0, 32), offset) > 0 && std::isfinite(offset))
-        direct.start = Finite(offset - direct.range);
+        direct.start = FiniteFrameValue(offset - direct.range);
     }
   }
 
@@ -281,7 +276,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
   // No infinity or NaN from garbage parameters reaches the frames.
   for (NMRFrame& frame : fid->frame)
     for (float* v : {&frame.range, &frame.start, &frame.MHz, &frame.ph[0], &frame.ph[1], &frame.timeshift})
-      *v = Finite(*v);
+      *v = FiniteFrameValue(*v);
 
   // The data file must hold what the frames promise: a shorter file is not this data set.
   // A direct dimension of a single point is no spectrum (no axis could be made of it).

@@ -43,6 +43,9 @@ BrukerParameters ScanAcquisitionParameters(std::string_view text, bool firstFile
 // filter versions above 19, the delay tables for versions 10 to 15 with DECIM 2 to 2048, else 0.
 double DigitalFilterDelay(int DSPFVS, int DECIM, double GRPDLY);
 
+// A frame value computed from parameters: 0 when garbage left no finite float.
+float FiniteFrameValue(double v);
+
 // Nucleus text ("<13C>", "<29Si>") into the frame's mass, atom and lower letter.
 void ParseNucleus(std::string_view nucleus, NMRFrame& frame);
 

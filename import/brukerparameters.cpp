@@ -148,6 +148,11 @@ constexpr int kFilterDelays[6][21] = {
 
 }  // namespace
 
+float FiniteFrameValue(double v) {
+  float f = static_cast<float>(v);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
 double DigitalFilterDelay(int DSPFVS, int DECIM, double GRPDLY) {
   if (DSPFVS > 19) return GRPDLY;
   if (DSPFVS < 10 || DSPFVS > 15 || DECIM < 2 || DECIM > 2048) return 0;
@@ -198,12 +203,6 @@ bool IsArrayedSeries(std::string_view text) {
 
 namespace {
 
-// A frame value: 0 when the arithmetic on garbage left no finite float.
-float Finite(double v) {
-  float f = static_cast<float>(v);
-  return std::isfinite(f) ? f : 0.0f;
-}
-
 // The value after key, searched from `from`; the position after the key, or npos.
 size_t FindKey(std::string_view text, std::string_view key, size_t from) {
   size_t at = text.find(key, from);
@@ -222,11 +221,11 @@ void Stripe(std::string_view text, NMRFrame& frame) {
   at = FindKey(text, "##$STSI=", at);
   if (at == std::string_view::npos || !ReadInt(text.substr(at), STSI)) return;
   frame.pts = STSI;
-  frame.range = Finite(STSI * step);
+  frame.range = FiniteFrameValue(STSI * step);
   int STSR = 0;
   at = FindKey(text, "##$STSR=", at);
   if (at == std::string_view::npos || !ReadInt(text.substr(at), STSR)) return;
-  frame.start = Finite(frame.start + step * (double(SI) - STSI - STSR));
+  frame.start = FiniteFrameValue(frame.start + step * (double(SI) - STSI - STSR));
   if (frame.range < 0.01f) {
     double SW_p = 0;
     at = FindKey(text, "##$SW_p=", at);

@@ -65,11 +65,9 @@ TEST(BrukerScan, GarbageValuesAreNotRead) {
     BrukerKeys keys = DirectKeys(1024);
     keys[row.key] = row.value;
     BrukerParameters p = ScanAcquisitionParameters(ParameterText(keys), true);
-    if (std::string(row.key) == "TD") EXPECT_EQ(p.TD, 0);
-    if (std::string(row.key) == "SW") EXPECT_EQ(p.SW, 0);
-    if (std::string(row.key) == "SFO1") EXPECT_EQ(p.SFO1, 0);
-    if (std::string(row.key) == "O1") EXPECT_EQ(p.O1, 0);
-    if (std::string(row.key) == "GRPDLY") EXPECT_EQ(p.GRPDLY, 0);
+    const std::string key = row.key;
+    double read = key == "TD" ? p.TD : key == "SW" ? p.SW : key == "SFO1" ? p.SFO1 : key == "O1" ? p.O1 : p.GRPDLY;
+    EXPECT_EQ(read, 0) << "the key keeps its default";
     EXPECT_EQ(p.AQ_mod, 3) << "the other keys still read";
   }
   // A value never comes from the next line.
