@@ -1,0 +1,337 @@
+#include "import/jcampnumbers.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/numtext.h"
+
+size_t NextParameter(std::string_view text, size_t pos, std::string& name) {
+  while (pos < text.size()) {
+    size_t at = text.find("##", pos);
+    if (at == std::string_view::npos) return std::string_view::npos;
+    pos = at + 2;
+    if (at != 0 && text[at - 1] != '\n' && text[at - 1] != '\r') continue;  // labels begin lines
+    size_t eq = text.find('=', pos);
+    size_t eol = text.find('\n', pos);
+    if (eq == std::string_view::npos || (eol != std::string_view::npos && eq > eol)) continue;
+    name.clear();
+    for (size_t i = pos; i < eq; ++i) {
+      char c = text[i];
+      if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '_') continue;
+      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    if (!name.empty() && name[0] == '$') continue;
+    return eq + 1;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+enum class Form { None, Affn, Sqz, Dif, Dup };
+
+int SqzDigit(char c) {
+  if (c == '@') return 0;
+  if (c >= 'A' && c <= 'I') return c - 'A' + 1;
+  if (c >= 'a' && c <= 'i') return -(c - 'a' + 1);
+  return 99;
+}
+int DifDigit(char c) {
+  if (c == '%') return 0;
+  if (c >= 'J' && c <= 'R') return c - 'J' + 1;
+  if (c >= 'j' && c <= 'r') return -(c - 'j' + 1);
+  return 99;
+}
+int DupDigit(char c) {
+  if (c >= 'S' && c <= 'Z') return c - 'S' + 1;
+  if (c == 's') return 9;
+  return 99;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One token of a data line.
+struct Token {
+  Form form = Form::None;
+  double value = 0;  // the number (for DUP: the repeat count)
+};
+
+// Reads the digits that follow a compressed leading character (first digit given).
+size_t Digits(std::string_view t, size_t i, int lead, double& value) {
+  double v = std::abs(lead);
+  bool negative = lead < 0;
+  while (i < t.size() && IsDigit(t[i])) v = v * 10 + (t[i++] - '0');
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < t.size() && IsDigit(t[i])) {
+      v += (t[i++] - '0') * scale;
+      scale /= 10;
+    }
+  }
+  value = negative ? -v : v;
+  return i;
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view t) : t_(t) {}
+
+  // Skips separators and comments on the current line. False at a line end (consumed),
+  // the end of the text or a label.
+  bool skipBlanks() {
+    while (i_ < t_.size()) {
+      char c = t_[i_];
+      if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r') {
+        ++i_;
+      } else if (c == '$' && i_ + 1 < t_.size() && t_[i_ + 1] == '$') {
+        while (i_ < t_.size() && t_[i_] != '\n') ++i_;
+      } else {
+        return c != '\n' && c != '#';
+      }
+    }
+    return false;
+  }
+
+  bool atLineEnd() const { return i_ < t_.size() && t_[i_] == '\n'; }
+  bool atLabelOrEnd() const { return i_ >= t_.size() || t_[i_] == '#'; }
+  void nextLine() {
+    if (i_ < t_.size() && t_[i_] == '\n') ++i_;
+  }
+  size_t position() const { return i_; }
+
+  // The token at the cursor (after skipBlanks returned true); false when it is broken.
+  bool token(Token& tok) {
+    char c = t_[i_];
+    int d;
+    if ((d = SqzDigit(c)) != 99) {
+      tok.form = Form::Sqz;
+      i_ = Digits(t_, i_ + 1, d, tok.value);
+      return true;
+    }
+    if ((d = DifDigit(c)) != 99) {
+      tok.form = Form::Dif;
+      i_ = Digits(t_, i_ + 1, d, tok.value);
+      return true;
+    }
+    if ((d = DupDigit(c)) != 99) {
+      tok.form = Form::Dup;
+      i_ = Digits(t_, i_ + 1, d, tok.value);
+      return tok.value >= 1;
+    }
+    if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
+      // A plain number; an exponent only with a sign or after a decimal point, since a bare
+      // "E" after digits is the SQZ form of a new value.
+      size_t j = i_;
+      if (t_[j] == '-' || t_[j] == '+') ++j;
+      bool digits = false, point = false;
+      while (j < t_.size() && (IsDigit(t_[j]) || (t_[j] == '.' && !point))) {
+        if (t_[j] == '.') point = true;
+        else digits = true;
+        ++j;
+      }
+      if (!digits) return false;
+      if (j + 1 < t_.size() && (t_[j] == 'E' || t_[j] == 'e') &&
+          ((t_[j + 1] == '+' || t_[j + 1] == '-') || (point && IsDigit(t_[j + 1])))) {
+        size_t k = j + 1;
+        if (t_[k] == '+' || t_[k] == '-') ++k;
+        if (k < t_.size() && IsDigit(t_[k])) {
+          while (k < t_.size() && IsDigit(t_[k])) ++k;
+          j = k;
+        }
+      }
+      double v = 0;
+      if (ParseDoublePrefix(t_.substr(i_, j - i_), v) != j - i_) return false;
+      tok.form = Form::Affn;
+      tok.value = v;
+      i_ = j;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view t_;
+  size_t i_ = 0;
+};
+
+bool SameValue(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+}  // namespace
+
+SqueezeResult SqueezedNumbers(std::string_view text, float* dest, int64_t count, int64_t step, bool skipAbscissa,
+                              double factor, bool checkOverflow) {
+  SqueezeResult r;
+  Lexer lx(text);
+  double last = 0;          // the last ordinate (before the factor)
+  double lastDif = 0;       // the last difference, repeated by DUP
+  Form lastForm = Form::None;
+  bool lineEndedInDif = false;
+  bool any = false;
+  int64_t stored = 0;
+  const int64_t mag = step < 0 ? -step : step;
+  bool checking = false;  // past count: only looking for more ordinates
+
+  auto store = [&](double v) {
+    if (checking) {
+      r.overflow = true;
+      return;
+    }
+    if (dest) {
+      int64_t k = step >= 0 ? stored * mag : (count - 1 - stored) * mag;
+      dest[k] = static_cast<float>(v * factor);
+    }
+    ++stored;
+  };
+
+  while (!lx.atLabelOrEnd()) {
+    bool firstOrdinate = true;
+    bool abscissaPending = skipAbscissa;
+    Form lineLast = Form::None;
+    while (lx.skipBlanks()) {
+      Token tok;
+      if (!lx.token(tok)) {
+        r.status = SqueezeStatus::Broken;
+        r.stop = lx.position();
+        r.stored = stored;
+        return r;
+      }
+      if (abscissaPending) {
+        abscissaPending = false;
+        if (tok.form == Form::Dup || tok.form == Form::Dif) {
+          r.status = SqueezeStatus::Broken;
+          r.stop = lx.position();
+          r.stored = stored;
+          return r;
+        }
+        continue;
+      }
+      // The values this token stands for.
+      int64_t repeats = 1;
+      double value = 0;
+      switch (tok.form) {
+        case Form::Affn:
+        case Form::Sqz: value = tok.value; break;
+        case Form::Dif:
+          if (!any) {
+            r.status = SqueezeStatus::Broken;
+            r.stop = lx.position();
+            r.stored = stored;
+            return r;
+          }
+          lastDif = tok.value;
+          value = last + tok.value;
+          break;
+        case Form::Dup:
+          if (!any) {
+            r.status = SqueezeStatus::Broken;
+            r.stop = lx.position();
+            r.stored = stored;
+            return r;
+          }
+          repeats = tok.value > 1e15 ? int64_t(1e15) : static_cast<int64_t>(tok.value) - 1;
+          break;
+        default: break;
+      }
+      if (!std::isfinite(value) || std::fabs(value) > 3e38) {
+        r.status = SqueezeStatus::Broken;
+        r.stop = lx.position();
+        r.stored = stored;
+        return r;
+      }
+      if (tok.form == Form::Dup) {
+        // Never more repeats than points left (and one past them tells an overflow).
+        if (checking) repeats = std::min<int64_t>(repeats, 1);
+        else repeats = std::min<int64_t>(repeats, count - stored + (checkOverflow ? 1 : 0));
+        for (int64_t k = 0; k < repeats; ++k) {
+          if (lastForm == Form::Dif) last += lastDif;
+          store(last);
+          if (!checking && stored == count) {
+            if (!checkOverflow) {
+              r.status = SqueezeStatus::Complete;
+              r.stop = lx.position();
+              r.stored = stored;
+              return r;
+            }
+            checking = true;
+          }
+        }
+        lineLast = lastForm;
+        firstOrdinate = false;
+        continue;
+      }
+      if (firstOrdinate && lineEndedInDif) {
+        // The Y-check: the first ordinate repeats the last one of the previous line.
+        firstOrdinate = false;
+        if (!SameValue(value, last)) {
+          r.status = SqueezeStatus::CheckFailed;
+          r.stop = lx.position();
+          r.stored = stored;
+          return r;
+        }
+        lastForm = tok.form;
+        lineLast = tok.form;
+        continue;
+      }
+      firstOrdinate = false;
+      last = value;
+      any = true;
+      lastForm = tok.form;
+      lineLast = tok.form;
+      store(value);
+      if (!checking && stored == count) {
+        if (!checkOverflow) {
+          r.status = SqueezeStatus::Complete;
+          r.stop = lx.position();
+          r.stored = stored;
+          return r;
+        }
+        checking = true;
+      }
+    }
+    lineEndedInDif = lineLast == Form::Dif;
+    if (lx.atLabelOrEnd()) break;
+    lx.nextLine();
+  }
+  r.stop = lx.position();
+  r.stored = stored;
+  r.status = checking || stored == count ? SqueezeStatus::Complete : SqueezeStatus::Ended;
+  return r;
+}
+
+bool ReadFirstLines(std::string_view text, FirstLines& out) {
+  Lexer lx(text);
+  out = FirstLines{};
+  for (int line = 0; line < 2; ++line) {
+    if (lx.atLabelOrEnd()) return line > 0;
+    bool first = true;
+    int64_t values = 0;
+    Form lastForm = Form::None;
+    while (lx.skipBlanks()) {
+      Token tok;
+      if (!lx.token(tok)) return false;
+      if (first) {
+        (line == 0 ? out.x0 : out.x1) = tok.value;
+        if (line == 1) out.twoLines = true;
+        first = false;
+        if (line == 1) return true;
+        continue;
+      }
+      values += tok.form == Form::Dup ? static_cast<int64_t>(tok.value) - 1 : 1;
+      if (tok.form != Form::Dup) lastForm = tok.form;
+    }
+    if (first && line == 0) {  // an empty line: look at the next one
+      if (lx.atLabelOrEnd()) return false;
+      lx.nextLine();
+      --line;
+      continue;
+    }
+    out.ordinates0 = values;
+    out.endsInDif = lastForm == Form::Dif;
+    if (lx.atLabelOrEnd()) return true;
+    lx.nextLine();
+  }
+  return true;
+}

@@ -1,0 +1,206 @@
+// JCAMP-DX files: the descriptor from the labels, the decoded points, and refusals.
+#include <cmath>
+#include <functional>
+
+#include "core/preferences.h"
+#include "import/decoder.h"
+#include "import/jcamp.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// A small XYDATA file; the data section is given.
+std::string XYFile(const std::string& type, const std::string& units, double first, double last, int points,
+                   const std::string& data, const std::string& extra = "") {
+  std::string s = "##TITLE= test\n##JCAMP-DX= 5.01\n##DATA TYPE= " + type + "\n##DATA CLASS= XYDATA\n";
+  s += "##.OBSERVE FREQUENCY= 400\n##.OBSERVE NUCLEUS= ^13C\n##.ACQUISITION MODE= SEQUENTIAL\n";
+  s += "##XUNITS= " + units + "\n##FIRSTX= " + std::to_string(first) + "\n##LASTX= " + std::to_string(last) + "\n";
+  s += "##XFACTOR= 1\n##YFACTOR= 2\n##NPOINTS= " + std::to_string(points) + "\n" + extra;
+  s += "##XYDATA= (X++(Y..Y))\n" + data + "##END=\n";
+  return s;
+}
+
+// n ordinates 1..n in AFFN lines of 8, each line beginning with its abscissa.
+std::string Ramp(int n, double first, double step) {
+  std::string s;
+  for (int i = 0; i < n; i += 8) {
+    s += std::to_string(first + i * step);
+    for (int k = i; k < std::min(n, i + 8); ++k) s += " " + std::to_string(k + 1);
+    s += "\n";
+  }
+  return s;
+}
+
+std::unique_ptr<FID> Open(const std::string& path) {
+  auto fid = JCAMP_File(path);
+  if (fid && fid->Xindex == 0) fid->Xindex = 1;  // what detection's finishing does for 1D data
+  return fid;
+}
+
+}  // namespace
+
+TEST(JCAMP, FramesFromTheLabels) {
+  SetUpPreferences();
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    float range, start;
+    bool reverse, fid;
+  } cases[] = {
+      {"ppm spectrum", XYFile("NMR SPECTRUM", "PPM", 12.0, -1.0, 1301, Ramp(1301, 12.0, -0.01)), 13.01f, -1.005f,
+       false, false},
+      {"Hz spectrum in ascending order", XYFile("NMR SPECTRUM", "HZ", -400, 4400, 4801, Ramp(4801, -400, 1)),
+       4801 / 400.0f, -400.5f / 400, true, false},
+      {"FID", XYFile("NMR FID", "SECONDS", 0, 0.5, 4096, Ramp(4096, 0, 0.5 / 4095)), 20.475f, -10.2375f, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(dir.file("f.dx"), c.text);
+    auto fid = Open(dir.file("f.dx"));
+    ASSERT_TRUE(fid);
+    EXPECT_NEAR(fid->frame[1].range, c.range, 1e-3);
+    EXPECT_NEAR(fid->frame[1].start, c.start, 1e-4);
+    EXPECT_EQ((fid->blockSize & kJCAMPReverse) != 0, c.reverse);
+    EXPECT_EQ(fid->tIndex, c.fid ? 1 : 0);
+    EXPECT_EQ(fid->frame[1].mass, 13);
+    EXPECT_EQ(fid->frame[1].atom, 'C');
+    EXPECT_EQ(fid->FTpref[1], 1);
+    EXPECT_EQ(NMRtitle(*fid), "test");
+    Spectrum s;
+    ASSERT_EQ(ReadFID(*fid, s), 0);
+    int32_t n = fid->frame[1].pts;
+    ASSERT_EQ(s.Rdata.size(), size_t(n));
+    // Ordinates times YFACTOR, in stored order or reversed.
+    EXPECT_EQ(s.Rdata[0], c.reverse ? 2.0f * n : 2.0f);
+    EXPECT_EQ(s.Rdata[n - 1], c.reverse ? 2.0f : 2.0f * n);
+  }
+}
+
+TEST(JCAMP, OrdinatesOnlyAndPointCounters) {
+  SetUpPreferences();
+  TempDir dir;
+  // Lines without an abscissa.
+  std::string yOnly;
+  for (int i = 1; i <= 64; ++i) yOnly += std::to_string(i) + (i % 8 == 0 ? "\n" : " ");
+  WriteTestFile(dir.file("y.dx"), XYFile("NMR SPECTRUM", "PPM", 10, 0, 64, yOnly));
+  auto fid = Open(dir.file("y.dx"));
+  ASSERT_TRUE(fid);
+  EXPECT_TRUE(fid->blockSize & kJCAMPYOnly);
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*fid, s), 0);
+  EXPECT_EQ(s.Rdata[0], 2);
+  EXPECT_EQ(s.Rdata[63], 128);
+  // Abscissae written as point counters (0, 8, 16...), not in X units: still abscissae.
+  std::string counters;
+  for (int i = 0; i < 64; i += 8) {
+    counters += std::to_string(i);
+    for (int k = i; k < i + 8; ++k) counters += " " + std::to_string(k + 1);
+    counters += "\n";
+  }
+  WriteTestFile(dir.file("c.dx"), XYFile("NMR SPECTRUM", "PPM", 10, 0, 64, counters));
+  fid = Open(dir.file("c.dx"));
+  ASSERT_TRUE(fid);
+  EXPECT_FALSE(fid->blockSize & kJCAMPYOnly);
+}
+
+TEST(JCAMP, RefusedFiles) {
+  SetUpPreferences();
+  TempDir dir;
+  std::string good = Ramp(64, 10, -10.0 / 63);
+  std::string dif = "10 A0JJ\n";  // a DIF line whose next check value is wrong
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"peak table", XYFile("NMR PEAK TABLE", "PPM", 10, 0, 64, good)},
+      {"not NMR", XYFile("INFRARED SPECTRUM", "1/CM", 10, 0, 64, good)},
+      {"fewer than 12 labels", "##TITLE= t\n##DATA TYPE= NMR SPECTRUM\n##NPOINTS= 64\n##XYDATA= (X++(Y..Y))\n" + good},
+      {"no data", "##TITLE= t\n##DATA TYPE= NMR SPECTRUM\n"},
+      {"more points than data", XYFile("NMR SPECTRUM", "PPM", 10, 0, 70, good)},
+      {"fewer points than data", XYFile("NMR SPECTRUM", "PPM", 10, 0, 60, good)},
+      {"a broken number", XYFile("NMR SPECTRUM", "PPM", 10, 0, 64, "10 1 2 3 ?4\n" + good)},
+      {"a failed check value", XYFile("NMR SPECTRUM", "PPM", 10, 0, 5, dif + "8 C0 J\n")},
+      {"one point", XYFile("NMR SPECTRUM", "PPM", 10, 0, 1, "10 1\n")},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    WriteTestFile(dir.file("bad.dx"), c.text);
+    EXPECT_FALSE(JCAMP_File(dir.file("bad.dx"))) << c.name;
+  }
+  EXPECT_FALSE(JCAMP_File(dir.file("missing.dx")));
+  EXPECT_FALSE(JCAMP_File("/dev/zero")) << "not a regular file: never read without end";
+}
+
+TEST(JCAMP, RealFilesOpenAndMatchTheirOwnChecks) {
+  REQUIRE_SHARED_DATA("jcamp");
+  SetUpPreferences();
+  struct Case {
+    const char* path;
+    int32_t rows, columns;
+    bool complex;
+    int8_t level;
+    // The file's own first and last ordinates (FIRST/LAST, FIRSTY), checked within one
+    // ordinate step.
+    std::function<void(const Spectrum&)> check;
+  } cases[] = {
+      {"jcamp/aspirin_1h_fid_ntuples/1h.fid.dx", 1, 8192, true, 1,
+       [](const Spectrum& s) {
+         EXPECT_EQ(s.Rdata.front(), 0);
+         EXPECT_EQ(s.Rdata.back(), 4422);
+         EXPECT_EQ(s.Idata.back(), -2326);
+         EXPECT_NEAR(s.frame[1].range * s.frame[1].MHz, 1 / 0.0002088, 1);
+       }},
+      {"jcamp/aspirin_1h_spectrum_ntuples/1h.dx", 1, 32768, true, 0,
+       [](const Spectrum& s) {
+         EXPECT_EQ(s.Rdata.front(), -118793);
+         EXPECT_EQ(s.Idata.front(), -119285);
+         EXPECT_EQ(s.Rdata.back(), -78595);
+         EXPECT_EQ(s.Idata.back(), -150583);
+       }},
+      {"jcamp/jeol_1h_xydata_difdup/1h.dx", 1, 16384, false, 0,
+       [](const Spectrum& s) {
+         EXPECT_EQ(s.Rdata.front(), 0);  // FIRSTY
+         EXPECT_NEAR(index2ppm(s.frame[1], 0) * s.frame[1].MHz, 6037.907 + 0.4878 / 2, 0.01);
+         EXPECT_NEAR(index2ppm(s.frame[1], 16384) * s.frame[1].MHz, -1953.613 - 0.4878 / 2, 0.01);
+       }},
+      {"jcamp/varian_1h_xydata_affn/1h.jdx", 1, 16384, false, 0,
+       [](const Spectrum& s) {
+         EXPECT_NEAR(s.Rdata.front(), -0.000111519 * 160.199999131, 1e-7);
+         EXPECT_NEAR(IndexToPpm(s.frame[1], 0), 16.089531599, 1e-4);
+         EXPECT_NEAR(IndexToPpm(s.frame[1], 16383), -0.746542441, 1e-4);
+       }},
+      {"jcamp/rutin_13c_link_mnova/13c.jdx", 1, 52430, false, 0,
+       [](const Spectrum& s) {
+         EXPECT_NEAR(s.Rdata.front(), 9.4438801170326769352e-06, 6.84e-8);  // FIRSTY, one YFACTOR
+         EXPECT_EQ(s.frame[1].mass, 13);
+       }},
+      {"jcamp/ethylbenzene_cosy_2d_ntuples/cosy.jdx", 1024, 1024, false, 0,
+       [](const Spectrum& s) {
+         EXPECT_EQ(s.Rdata.front(), 229);
+         EXPECT_EQ(s.Rdata.back(), 503);
+         EXPECT_NEAR(IndexToPpm(s.frame[1], 0) * s.frame[1].MHz, 3638.624, 0.01);
+         EXPECT_NEAR(IndexToPpm(s.frame[2], 1023) * s.frame[2].MHz, 0, 0.01);
+       }},
+      {"jcamp/nanalysis_pseudo_t1_arrayed/pseudoT1.jdx", 8, 2048, true, 2,
+       [](const Spectrum& s) {
+         EXPECT_EQ(s.frame[1].atom, '.') << "the delays are an index axis";
+         EXPECT_NEAR(s.Rdata.front(), -1936.20389772, 1e-2);
+         EXPECT_NEAR(s.Idata.front(), -288.25158209, 1e-2);
+         EXPECT_NEAR(s.frame[2].range * s.frame[2].MHz, 1 / 0.00412, 0.5);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto fid = Open(SharedDataPath(c.path));
+    ASSERT_TRUE(fid);
+    Spectrum s;
+    ASSERT_EQ(ReadFID(*fid, s), 0);
+    int x = s.Xindex, y = s.Yindex;
+    EXPECT_EQ(s.frame[x].pts, c.columns);
+    EXPECT_EQ(y ? s.frame[y].pts : 1, c.rows);
+    EXPECT_EQ(s.hasImaginary(), c.complex);
+    EXPECT_EQ(s.level, c.level);
+    c.check(s);
+  }
+}
