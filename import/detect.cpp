@@ -46,7 +46,7 @@ int FormatByExtension(const std::string& extension) {
   static const struct {
     const char* extension;
     int code;
-  } kTable[] = {{"tnt", kFormatTecmag}, {"rda", kFormatSiemens}, {"txt", kFormatASCII},  {"als", kFormatAlice},
+  } kTable[] = {{"tnt", kFormatTecmag}, {"rda", kFormatSiemens}, {"txt", kFormatASCII},  {"csv", kFormatASCII}, {"als", kFormatAlice},
                 {"mnova", kFormatMnova}, {"jdf", kFormatJeolDelta}, {"SDAT", kFormatPhilips},
                 {"SPAR", kFormatPhilips}, {"vosk", kFormatVosk},     {"spins", kFormatSpinSystem},
                 {"cpm", kFormatCrossPeaks}, {"16", kFormatXEasy},    {"param", kFormatXEasy}};

@@ -12,12 +12,10 @@ std::unique_ptr<FID> OrleFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> AspectFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> TecmagFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> JeolFile(const std::string&) { return nullptr; }
-std::unique_ptr<FID> JCAMP_File(const std::string&) { return nullptr; }
 std::unique_ptr<FID> GEmedicalFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> SiemensFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> MacNMRFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> AliceFile(const std::string&) { return nullptr; }
-std::unique_ptr<FID> ASCIIFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> PipeFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> MacFIDFile(const std::string&) { return nullptr; }
 std::unique_ptr<FID> SimpsonFile(const std::string&) { return nullptr; }

@@ -87,3 +87,33 @@ TEST(Inspect, BrukerDataSetsMatchTheirExpectedSummaries) {
     }
   }
 }
+
+// The JCAMP-DX and text files of the shared data, each against its stored summary.
+TEST(Inspect, JCAMPAndTextFilesMatchTheirExpectedSummaries) {
+  const char* const files[] = {"jcamp/aspirin_1h_fid_ntuples/1h.fid.dx",
+                               "jcamp/aspirin_1h_spectrum_ntuples/1h.dx",
+                               "jcamp/jeol_1h_xydata_difdup/1h.dx",
+                               "jcamp/varian_1h_xydata_affn/1h.jdx",
+                               "jcamp/rutin_13c_link_mnova/13c.jdx",
+                               "jcamp/ethylbenzene_cosy_2d_ntuples/cosy.jdx",
+                               "jcamp/nanalysis_pseudo_t1_arrayed/pseudoT1.jdx",
+                               "ascii/prospa_fid_csv/35/data.csv",
+                               "ascii/semicolon_decimal_comma/csv_example.csv"};
+  REQUIRE_SHARED_DATA("jcamp");
+  for (const char* file : files) {
+    std::string name(file);
+    for (char& c : name)
+      if (c == '/' || c == '.') c = '_';
+    std::string expected = std::string(VOSK_INSPECT_EXPECTED) + "/" + name + ".txt";
+    SCOPED_TRACE(expected);
+    std::string command = "cd '" + SharedDataDir() + "' && " + VOSK_INSPECT + " " + file + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string output;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+    EXPECT_EQ(::pclose(p), 0);
+    EXPECT_EQ(output, ReadTestFile(expected));
+  }
+}
