@@ -232,6 +232,28 @@ std::vector<std::string_view> Fields(std::string_view line, char sep) {
 
 bool LeadingNumber(std::string_view line, double& v) { return ParseDoublePrefix(line, v) > 0; }
 
+// The cells of a delimited line, trimmed; with a blank separator, runs of blanks separate.
+std::vector<std::string_view> Cells(std::string_view line, char sep) {
+  std::vector<std::string_view> out;
+  if (sep == ' ') {
+    size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && IsBlank(line[i])) ++i;
+      size_t j = i;
+      while (j < line.size() && !IsBlank(line[j])) ++j;
+      if (j > i) out.push_back(line.substr(i, j - i));
+      i = j;
+    }
+    return out;
+  }
+  out = Fields(line, sep);
+  for (auto& f : out) {
+    while (!f.empty() && IsBlank(f.front())) f.remove_prefix(1);
+    while (!f.empty() && IsBlank(f.back())) f.remove_suffix(1);
+  }
+  return out;
+}
+
 // 4. A table with a ppm axis (1D, or 2D with the column ppm values in the header).
 std::unique_ptr<FID> PpmTable(const std::string& file, std::string_view t, size_t& searchFrom, bool& none) {
   none = false;
@@ -392,27 +414,7 @@ std::unique_ptr<FID> DelimitedTable(const std::string& file, std::string_view t)
              : sample.find(',') != std::string_view::npos  ? ','
                                                            : ' ';
   bool decimalComma = sep == ';';
-  auto split = [sep](std::string_view line) {
-    std::vector<std::string_view> out;
-    if (sep == ' ') {
-      size_t i = 0;
-      while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        size_t j = i;
-        while (j < line.size() && !IsBlank(line[j])) ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-      }
-      return out;
-    }
-    out = Fields(line, sep);
-    for (auto& f : out) {
-      while (!f.empty() && IsBlank(f.front())) f.remove_prefix(1);
-      while (!f.empty() && IsBlank(f.back())) f.remove_suffix(1);
-    }
-    return out;
-  };
-  size_t columns = split(sample).size();
+  size_t columns = Cells(sample, sep).size();
   if (columns < 2 || columns > 4) return nullptr;
   std::vector<double> times;
   int64_t p = 0;
@@ -422,7 +424,7 @@ std::unique_ptr<FID> DelimitedTable(const std::string& file, std::string_view t)
     size_t e = LineEnd(t, pos);
     std::string_view line = t.substr(pos, e - pos);
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) break;
-    auto cells = split(line);
+    auto cells = Cells(line, sep);
     if (cells.size() != columns) break;
     std::vector<double> v(columns);
     bool ok = true;
@@ -515,19 +517,7 @@ int LoadASCIIPoints(FID& fid, std::FILE* file, float* values, int64_t n) {
       if (pos >= t.size()) return 1;
       size_t e = LineEnd(t, pos);
       std::string_view line = t.substr(pos, e - pos);
-      std::vector<std::string_view> cells;
-      if (sep == ' ') {
-        size_t i = 0;
-        while (i < line.size()) {
-          while (i < line.size() && IsBlank(line[i])) ++i;
-          size_t j = i;
-          while (j < line.size() && !IsBlank(line[j])) ++j;
-          if (j > i) cells.push_back(line.substr(i, j - i));
-          i = j;
-        }
-      } else {
-        cells = Fields(line, sep);
-      }
+      std::vector<std::string_view> cells = Cells(line, sep);
       double re = 0, im = 0;
       if (cells.size() <= std::max(reCol, imCol) || !CellNumber(cells[reCol], decimalComma, re) ||
           !CellNumber(cells[imCol], decimalComma, im))

@@ -163,27 +163,38 @@ bool SameValue(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(
 
 SqueezeResult SqueezedNumbers(std::string_view text, float* dest, int64_t count, int64_t step, bool skipAbscissa,
                               double factor, bool checkOverflow) {
-  SqueezeResult r;
   Lexer lx(text);
-  double last = 0;          // the last ordinate (before the factor)
-  double lastDif = 0;       // the last difference, repeated by DUP
+  double last = 0;     // the last ordinate (before the factor)
+  double lastDif = 0;  // the last difference, repeated by DUP
   Form lastForm = Form::None;
   bool lineEndedInDif = false;
   bool any = false;
   int64_t stored = 0;
   const int64_t mag = step < 0 ? -step : step;
   bool checking = false;  // past count: only looking for more ordinates
+  bool overflow = false;
 
+  auto finish = [&](SqueezeStatus status) {
+    SqueezeResult r;
+    r.status = status;
+    r.stop = lx.position();
+    r.stored = stored;
+    r.overflow = overflow;
+    return r;
+  };
+  // Stores one ordinate; true when decoding is over (count reached and no overflow check).
   auto store = [&](double v) {
     if (checking) {
-      r.overflow = true;
-      return;
+      overflow = true;
+      return false;
     }
     if (dest) {
       int64_t k = step >= 0 ? stored * mag : (count - 1 - stored) * mag;
       dest[k] = static_cast<float>(v * factor);
     }
-    ++stored;
+    if (++stored < count) return false;
+    checking = true;
+    return !checkOverflow;
   };
 
   while (!lx.atLabelOrEnd()) {
@@ -192,113 +203,51 @@ SqueezeResult SqueezedNumbers(std::string_view text, float* dest, int64_t count,
     Form lineLast = Form::None;
     while (lx.skipBlanks()) {
       Token tok;
-      if (!lx.token(tok)) {
-        r.status = SqueezeStatus::Broken;
-        r.stop = lx.position();
-        r.stored = stored;
-        return r;
-      }
+      if (!lx.token(tok)) return finish(SqueezeStatus::Broken);
       if (abscissaPending) {
         abscissaPending = false;
-        if (tok.form == Form::Dup || tok.form == Form::Dif) {
-          r.status = SqueezeStatus::Broken;
-          r.stop = lx.position();
-          r.stored = stored;
-          return r;
-        }
+        if (tok.form == Form::Dup || tok.form == Form::Dif) return finish(SqueezeStatus::Broken);
         continue;
       }
-      // The values this token stands for.
-      int64_t repeats = 1;
-      double value = 0;
-      switch (tok.form) {
-        case Form::Affn:
-        case Form::Sqz: value = tok.value; break;
-        case Form::Dif:
-          if (!any) {
-            r.status = SqueezeStatus::Broken;
-            r.stop = lx.position();
-            r.stored = stored;
-            return r;
-          }
-          lastDif = tok.value;
-          value = last + tok.value;
-          break;
-        case Form::Dup:
-          if (!any) {
-            r.status = SqueezeStatus::Broken;
-            r.stop = lx.position();
-            r.stored = stored;
-            return r;
-          }
-          repeats = tok.value > 1e15 ? int64_t(1e15) : static_cast<int64_t>(tok.value) - 1;
-          break;
-        default: break;
-      }
-      if (!std::isfinite(value) || std::fabs(value) > 3e38) {
-        r.status = SqueezeStatus::Broken;
-        r.stop = lx.position();
-        r.stored = stored;
-        return r;
-      }
+      // A difference or a repeat needs a value before it.
+      if ((tok.form == Form::Dif || tok.form == Form::Dup) && !any) return finish(SqueezeStatus::Broken);
       if (tok.form == Form::Dup) {
+        int64_t repeats = tok.value > 1e15 ? int64_t(1e15) : static_cast<int64_t>(tok.value) - 1;
         // Never more repeats than points left (and one past them tells an overflow).
-        if (checking) repeats = std::min<int64_t>(repeats, 1);
-        else repeats = std::min<int64_t>(repeats, count - stored + (checkOverflow ? 1 : 0));
+        repeats = checking ? std::min<int64_t>(repeats, 1)
+                           : std::min<int64_t>(repeats, count - stored + (checkOverflow ? 1 : 0));
         for (int64_t k = 0; k < repeats; ++k) {
           if (lastForm == Form::Dif) last += lastDif;
-          store(last);
-          if (!checking && stored == count) {
-            if (!checkOverflow) {
-              r.status = SqueezeStatus::Complete;
-              r.stop = lx.position();
-              r.stored = stored;
-              return r;
-            }
-            checking = true;
-          }
+          if (store(last)) return finish(SqueezeStatus::Complete);
         }
         lineLast = lastForm;
         firstOrdinate = false;
         continue;
       }
+      double value = tok.value;
+      if (tok.form == Form::Dif) {
+        lastDif = tok.value;
+        value = last + tok.value;
+      }
+      if (!std::isfinite(value) || std::fabs(value) > 3e38) return finish(SqueezeStatus::Broken);
+      lastForm = tok.form;
+      lineLast = tok.form;
       if (firstOrdinate && lineEndedInDif) {
         // The Y-check: the first ordinate repeats the last one of the previous line.
         firstOrdinate = false;
-        if (!SameValue(value, last)) {
-          r.status = SqueezeStatus::CheckFailed;
-          r.stop = lx.position();
-          r.stored = stored;
-          return r;
-        }
-        lastForm = tok.form;
-        lineLast = tok.form;
+        if (!SameValue(value, last)) return finish(SqueezeStatus::CheckFailed);
         continue;
       }
       firstOrdinate = false;
       last = value;
       any = true;
-      lastForm = tok.form;
-      lineLast = tok.form;
-      store(value);
-      if (!checking && stored == count) {
-        if (!checkOverflow) {
-          r.status = SqueezeStatus::Complete;
-          r.stop = lx.position();
-          r.stored = stored;
-          return r;
-        }
-        checking = true;
-      }
+      if (store(value)) return finish(SqueezeStatus::Complete);
     }
     lineEndedInDif = lineLast == Form::Dif;
     if (lx.atLabelOrEnd()) break;
     lx.nextLine();
   }
-  r.stop = lx.position();
-  r.stored = stored;
-  r.status = checking || stored == count ? SqueezeStatus::Complete : SqueezeStatus::Ended;
-  return r;
+  return finish(checking ? SqueezeStatus::Complete : SqueezeStatus::Ended);
 }
 
 bool ReadFirstLines(std::string_view text, FirstLines& out) {

@@ -14,8 +14,9 @@ struct InspectRun {
   std::string output;
 };
 
-InspectRun Inspect(const std::string& args) {
-  std::string command = std::string(VOSK_INSPECT) + " " + args + " 2>&1";
+// Runs vosk-inspect with the arguments, after a shell prefix (a change of folder) when given.
+InspectRun Inspect(const std::string& args, const std::string& prefix = "") {
+  std::string command = prefix + VOSK_INSPECT + " " + args + " 2>&1";
   InspectRun r{-1, {}};
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return r;
@@ -25,6 +26,12 @@ InspectRun Inspect(const std::string& args) {
   int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// Runs from the shared data folder, so that the paths in the summaries do not depend on where
+// the checkout lies.
+InspectRun InspectInDataFolder(const std::string& args) {
+  return Inspect(args, "cd '" + SharedDataDir() + "' && ");
 }
 
 }  // namespace
@@ -74,16 +81,9 @@ TEST(Inspect, BrukerDataSetsMatchTheirExpectedSummaries) {
           !SharedDataExists(std::string("bruker/") + set + "/pdata/1/2rr"))
         continue;
       SCOPED_TRACE(expected);
-      std::string command = "cd '" + SharedDataDir() + "' && " + VOSK_INSPECT + " bruker/" + set + "/acqus" +
-                            (processed ? " --processed" : "") + " 2>&1";
-      FILE* p = ::popen(command.c_str(), "r");
-      ASSERT_TRUE(p);
-      std::string output;
-      std::array<char, 4096> buf;
-      size_t n;
-      while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
-      EXPECT_EQ(::pclose(p), 0);
-      EXPECT_EQ(output, ReadTestFile(expected));
+      InspectRun r = InspectInDataFolder(std::string("bruker/") + set + "/acqus" + (processed ? " --processed" : ""));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.output, ReadTestFile(expected));
     }
   }
 }
@@ -106,14 +106,8 @@ TEST(Inspect, JCAMPAndTextFilesMatchTheirExpectedSummaries) {
       if (c == '/' || c == '.') c = '_';
     std::string expected = std::string(VOSK_INSPECT_EXPECTED) + "/" + name + ".txt";
     SCOPED_TRACE(expected);
-    std::string command = "cd '" + SharedDataDir() + "' && " + VOSK_INSPECT + " " + file + " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string output;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
-    EXPECT_EQ(::pclose(p), 0);
-    EXPECT_EQ(output, ReadTestFile(expected));
+    InspectRun r = InspectInDataFolder(file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadTestFile(expected));
   }
 }
