@@ -127,14 +127,17 @@ void ConvertBlock(uint8_t* area, int64_t length, uint8_t type, bool little) {
   }
 }
 
-// One Varian block: its 28-byte header, then length bytes of samples converted into dest.
-int VarianBlock(int fd, int64_t length, uint8_t* dest) {
+// One Varian block: its 28-byte header, then length bytes of samples converted into dest. The
+// sample width (2 or 4 bytes) is the descriptor's, which sized dest; within 4-byte samples the
+// block's status tells floats from 32-bit integers (neither: floats, as the file header says).
+int VarianBlock(int fd, int64_t length, uint8_t* dest, int width) {
   uint8_t h[28];
   if (int e = ReadFully(fd, h, sizeof h)) return e;
   int16_t scale = BigS16(h);
   int16_t status = BigS16(h + 2);
   int32_t scans = BigS32(h + 8);
-  bool floats = status & 0x8, ints32 = status & 0x4;
+  bool ints32 = width == 4 && (status & 0x4) && !(status & 0x8);
+  bool floats = width == 4 && !ints32;
   int64_t samples = floats || ints32 ? length / 4 : length / 2;
   float* out = reinterpret_cast<float*>(dest);
   if (scans <= 0) {
@@ -439,7 +442,7 @@ int ReadFID(FID& fid, Spectrum& s) {
       if (length == 0) break;
       uint8_t* area = base + at;
       if (varian) {
-        if (int e = VarianBlock(fork.fd, length, area)) {
+        if (int e = VarianBlock(fork.fd, length, area, shape.bytes == 2 ? 2 : 4)) {
           AlertReadFailure();
           return e;
         }
