@@ -241,6 +241,8 @@ std::unique_ptr<FID> Import(const std::string& file) {
     values *= f.pts;
     const double axisStart = F64(h + kAxisStart + 8 * i), axisStop = F64(h + kAxisStop + 8 * i);
     const double base = F64(h + kBaseFrequency + 8 * i), zero = F64(h + kZeroPoint + 8 * i);
+    if (!std::isfinite(axisStart) || !std::isfinite(axisStop) || !std::isfinite(base) || !std::isfinite(zero))
+      return nullptr;
     bool index = false;
     if (timeDomain && base > 1) {
       // The width from the sampling: the axis start and stop are the times (seconds) of the

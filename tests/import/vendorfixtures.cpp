@@ -153,6 +153,12 @@ std::vector<double> DeltaValues(const DeltaSet& set) {
       continue;
     }
     const int64_t B = TileEdge(set.format);
+    if (X % B != 0 || rows % B != 0) {
+      // Not whole tiles: rows as they are.
+      for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < X; ++c) v.push_back(DeltaValue(p, r, c));
+      continue;
+    }
     for (int64_t r = 0; r < rows / B; ++r)
       for (int64_t t = 0; t < X / B; ++t)
         for (int64_t row = 0; row < B; ++row)

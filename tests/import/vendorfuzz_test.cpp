@@ -1,0 +1,191 @@
+// Thousands of mutated Varian, Jeol Delta and Jeol GX data sets: every one is refused or decodes
+// to exactly the points its descriptor promises, never a crash, a read past the end or a huge
+// allocation (the sanitizers watch). Deterministic: the same mutations on every run.
+#include <random>
+
+#include "import/decoder.h"
+#include "import/vendorfiles.h"
+#include "tests/import/vendorfixtures.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class Mutator {
+ public:
+  explicit Mutator(uint32_t seed) : random_(seed) {}
+  int below(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+  // Changes 1 to 4 bytes in [from, to) of the bytes: random values or the edges of a 32-bit word.
+  void bytes(std::string& b, size_t from, size_t to) {
+    to = std::min(to, b.size());
+    if (from >= to) return;
+    for (int n = 1 + below(4); n > 0; --n) {
+      size_t at = from + static_cast<size_t>(below(static_cast<int>(to - from)));
+      switch (below(4)) {
+        case 0: b[at] = static_cast<char>(below(256)); break;
+        case 1: b[at] = static_cast<char>(b[at] ^ (1 << below(8))); break;
+        case 2: b[at] = below(2) ? '\xff' : '\0'; break;
+        default: {
+          // A whole aligned word: 0, 1, -1, the largest or smallest, or a small value.
+          size_t w = at & ~size_t(3);
+          if (w + 4 > b.size()) break;
+          static const uint32_t words[] = {0, 1, 0xffffffffu, 0x7fffffffu, 0x80000000u, 2, 28, 0x10000};
+          uint32_t v = words[below(8)];
+          for (int i = 0; i < 4; ++i) b[w + i] = static_cast<char>(v >> (24 - 8 * i));
+        }
+      }
+    }
+  }
+  // One line of a text replaced by garbage, dropped, or cut short.
+  void text(std::string& t) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at <= t.size()) {
+      size_t eol = t.find('\n', at);
+      if (eol == std::string::npos) eol = t.size();
+      lines.push_back(t.substr(at, eol - at));
+      at = eol + 1;
+    }
+    if (lines.empty()) return;
+    std::string& line = lines[static_cast<size_t>(below(static_cast<int>(lines.size())))];
+    static const char* const garbage[] = {"1 nan", "1 -1", "1 1e30", "1 -1e999", "1 0", "1 2147483648", "1 \"",
+                                          "1 \"\"", "abc", "", "1 -2147483648", "1 \"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"};
+    switch (below(4)) {
+      case 0: line = garbage[below(12)]; break;
+      case 1: line.clear(); break;
+      case 2: if (!line.empty()) line.resize(static_cast<size_t>(below(static_cast<int>(line.size())))); break;
+      default: if (!line.empty()) line[static_cast<size_t>(below(static_cast<int>(line.size())))] = static_cast<char>(below(128));
+    }
+    t.clear();
+    for (size_t i = 0; i < lines.size(); ++i) t += (i ? "\n" : "") + lines[i];
+  }
+  // Cut the file at a random length now and then.
+  void truncate(std::string& b) {
+    if (below(8) == 0 && !b.empty()) b.resize(static_cast<size_t>(below(static_cast<int>(b.size()))));
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+// Decodes what the importer accepted; the spectrum must hold the points the frames promise.
+void DecodeAccepted(std::unique_ptr<FID> fid, int code, int& accepted, int& decoded) {
+  if (!fid) return;
+  ++accepted;
+  FinishForTest(*fid, code);
+  Spectrum s;
+  ScopedRecordingServices services;
+  if (ReadFID(*fid, s) != 0) return;
+  ++decoded;
+  ASSERT_EQ(static_cast<int64_t>(s.Rdata.size()), TotalSize(s));
+  if (!s.Idata.empty()) {
+    ASSERT_EQ(s.Idata.size(), s.Rdata.size());
+  }
+}
+
+}  // namespace
+
+TEST(VendorFuzz, MutatedVarianFolders) {
+  TempDir dir;
+  VarianSet base;
+  base.blocks = 4;
+  base.traces = 2;
+  base.parameters = {{"ni", "1 4"},     {"array", Txt("phase")}, {"axis", Txt("pd")},     {"dn", Txt("C13")},
+                     {"dfrq", Num(100.6)}, {"sw1", Num(12000)}, {"f1coef", Txt("1 0 1 0 0 1 0 -1")}, {"celem", "1 8"},
+                     {"lp", Num(10)},    {"ni2", "1 0"}};
+  const std::string fidPath = WriteVarianSet(dir.file("x.fid"), base);
+  const std::string fid = ReadTestFile(fidPath), procpar = ReadTestFile(dir.file("x.fid/procpar"));
+  VarianSet cube = base;
+  cube.blocks = 12;
+  cube.traces = 1;
+  cube.parameters.push_back({"ni2", "1 3"});
+  cube.parameters.push_back({"ni", "1 2"});
+  cube.parameters.push_back({"array", Txt("phase2,phase")});
+  const std::string cubePath = WriteVarianSet(dir.file("cube.fid"), cube);
+  const std::string cubeFid = ReadTestFile(cubePath), cubeProcpar = ReadTestFile(dir.file("cube.fid/procpar"));
+  Mutator m(20240613);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const bool threeD = i % 3 == 2;
+    std::string f = threeD ? cubeFid : fid, p = threeD ? cubeProcpar : procpar;
+    switch (m.below(4)) {
+      case 0: m.bytes(f, 0, 32); break;                // the file header
+      case 1: m.bytes(f, 32, f.size()); break;         // block headers and samples
+      case 2: m.text(p); break;                        // a parameter
+      default: m.bytes(f, 0, 32); m.text(p); break;
+    }
+    m.truncate(f);
+    const std::string& path = threeD ? cubePath : fidPath;
+    WriteTestFile(path, f);
+    WriteTestFile(path.substr(0, path.size() - 3) + "procpar", p);
+    DecodeAccepted(VarianFile(path), 3, accepted, decoded);
+    if (HasFatalFailure()) return;
+  }
+  // Many mutations leave a readable data set, so the fuzz reaches the decoder; whatever the
+  // importer accepts, the file holds.
+  EXPECT_GT(decoded, 300);
+  EXPECT_LT(accepted, 1500);
+  EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedJeolDeltaFiles) {
+  TempDir dir;
+  DeltaSet oneD;
+  oneD.filter = "TRUE";
+  oneD.filterDescription = FilterDescription({10, 20, 30}, {2, 4, 8});
+  DeltaSet tiled;
+  tiled.format = 2;
+  tiled.types[1] = 3;
+  tiled.offsetStop[0] = 31;
+  tiled.offsetStop[1] = 31;
+  tiled.axisStop[0] = 31e-4;
+  tiled.axisStop[1] = 31e-4;
+  tiled.base[1] = 100;
+  tiled.yDomain = "13C";
+  DeltaSet small = tiled;
+  small.format = 12;
+  small.offsetStop[0] = 7;
+  small.offsetStop[1] = 3;
+  const std::string bases[3] = {ReadTestFile(WriteDeltaSet(dir.file("a.jdf"), oneD)),
+                                ReadTestFile(WriteDeltaSet(dir.file("b.jdf"), tiled)),
+                                ReadTestFile(WriteDeltaSet(dir.file("c.jdf"), small))};
+  Mutator m(777);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::string f = bases[i % 3];
+    switch (m.below(3)) {
+      case 0: m.bytes(f, 0, 48); break;         // signature, endian, formats, axis types, units
+      case 1: m.bytes(f, 200, 1300); break;     // offsets, axes, frequencies, section and data start
+      default: m.bytes(f, 1360, 4096); break;   // the parameter section
+    }
+    m.truncate(f);
+    WriteTestFile(dir.file("m.jdf"), f);
+    DecodeAccepted(JeolFile(dir.file("m.jdf")), 13, accepted, decoded);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 300);
+  EXPECT_LT(accepted, 1500);
+  EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedJeolGXPairs) {
+  TempDir dir;
+  const std::string parameters = GXParameters({{"ACQTM", "1"}, {"CLFRQ", "1200"}, {"COMNT", "c"}, {"FREQU", "8000"},
+                                               {"OBFRQ", "399.8"}, {"OBNUC", "1H"}, {"POINT", "64"},
+                                               {"SLVNT", "CDCL3"}, {"TEMP.", "25"}});
+  std::string data;
+  for (int k = 0; k < 64; ++k) PutBytes(data, static_cast<uint32_t>(k * 7 - 100), 4, false);
+  Mutator m(4242);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 600; ++i) {
+    std::string p = parameters, d = data;
+    m.text(p);
+    if (m.below(2)) m.text(p);
+    m.truncate(d);
+    WriteTestFile(dir.file("s.gxp"), p);
+    WriteTestFile(dir.file("s.gxd"), d);
+    DecodeAccepted(GXFile(dir.file("s.gxp")), 14, accepted, decoded);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 100);
+  EXPECT_EQ(decoded, accepted);
+}
