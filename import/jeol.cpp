@@ -11,7 +11,7 @@
 
 #include "import/filepaths.h"
 #include "import/nucleusname.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "platform/numtext.h"
 
 namespace {
@@ -251,7 +251,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
       const int64_t intervals = points > 1 ? points - 1 : 1;
       f.range = static_cast<float>(intervals / ((axisStop - axisStart) * base));
       f.start = static_cast<float>((zero - 0.5) * f.range);
-      if (i == 0) f.timeshift = static_cast<float>(-delay);
+      if (i == 0) f.timeshift = static_cast<float>(0 - delay);
     } else if (timeDomain) {
       index = true;
       f.MHz = 1;

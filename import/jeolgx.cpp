@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "import/filepaths.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "platform/atomicfile.h"
 #include "platform/numtext.h"
 

@@ -16,7 +16,7 @@
 #include "import/procpar.h"
 #include "import/varianaxes.h"
 #include "import/filepaths.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "platform/atomicfile.h"
 
 namespace {
@@ -243,8 +243,8 @@ std::unique_ptr<FID> Import(const std::string& path) {
     if (k == 0) {
       constexpr double kRadiansPerDegree = std::numbers::pi / 180;
       f.ph[0] = static_cast<float>((p.rp + p.lp) * kRadiansPerDegree);
-      f.ph[1] = static_cast<float>(-p.lp * kRadiansPerDegree);
-      f.timeshift = -static_cast<float>(p.lsfid);
+      f.ph[1] = static_cast<float>(0 - p.lp * kRadiansPerDegree);  // 0 - x: no negative zero
+      f.timeshift = static_cast<float>(0 - int64_t(p.lsfid));
     }
   }
 

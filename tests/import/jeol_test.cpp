@@ -7,7 +7,7 @@
 
 #include "import/decoder.h"
 #include "import/nucleusname.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/support/testsupport.h"
 
@@ -332,11 +332,11 @@ namespace {
 
 const std::vector<std::pair<std::string, std::string>> kGXLines = {
     {"ACQTM", "1.2"},  {"CLFRQ", "1200.5"}, {"COMNT", "my comment"}, {"FREQU", "8000"}, {"OBFRQ", "399.8"},
-    {"OBNUC", "1H"},   {"POINT", "16"},     {"SLVNT", "CDCL3 solvent"}, {"TEMP.", "25.0"}, {"ZZZZZ", "end"},
+    {"OBNUC", "1H"},   {"POINT", "64"},     {"SLVNT", "CDCL3 solvent"}, {"TEMP.", "25.0"}, {"ZZZZZ", "end"},
 };
 
-// 8 complex points of little-endian 32-bit integers: re k + 1, im -(k + 1).
-std::string GXData(int points = 8) {
+// Complex points of little-endian 32-bit integers: re k + 1, im -(k + 1).
+std::string GXData(int points = 32) {
   std::string d;
   for (int k = 0; k < points; ++k) {
     PutBytes(d, static_cast<uint32_t>(k + 1), 4, true);
@@ -366,7 +366,7 @@ TEST(JeolGX, PairsInEitherCase) {
     EXPECT_EQ(fid->tIndex, 1);
     EXPECT_EQ(fid->FTpref[1], 32);
     const NMRFrame& f = fid->frame[1];
-    EXPECT_EQ(f.pts, 8);
+    EXPECT_EQ(f.pts, 32);
     EXPECT_FLOAT_EQ(f.MHz, 399.8f);
     EXPECT_FLOAT_EQ(f.range, 8000 / 399.8);
     EXPECT_FLOAT_EQ(f.start, -1200.5 / 399.8);
@@ -375,12 +375,12 @@ TEST(JeolGX, PairsInEitherCase) {
     EXPECT_STREQ(fid->details->solvent, "CDCL3");
     EXPECT_FLOAT_EQ(fid->details->temperature, 298.15f);
     EXPECT_EQ(NMRtitle(*fid), "my comment");
-    // Format detection guesses the byte order of the integers; these are little-endian.
-    fid->flags |= kFIDLittleEndian;
+    // Finishing guesses the byte order of the integers: these are little-endian.
     Spectrum s = Decode(*fid, kGXCode);
-    ASSERT_EQ(s.Rdata.size(), 8u);
-    EXPECT_EQ(s.Rdata[7], 8);
-    EXPECT_EQ(s.Idata[7], -8);
+    EXPECT_TRUE(fid->flags & kFIDLittleEndian);
+    ASSERT_EQ(s.Rdata.size(), 32u);
+    EXPECT_EQ(s.Rdata[31], 32);
+    EXPECT_EQ(s.Idata[31], -32);
   }
 }
 
@@ -398,7 +398,7 @@ TEST(JeolGX, KeysInTheirOrderAndMissingFiles) {
   };
   EXPECT_FALSE(open(without("OBFRQ"))) << "no frequency";
   EXPECT_FALSE(open(without("POINT"))) << "no points";
-  EXPECT_FALSE(open(GXParameters(kGXLines), GXData(7))) << "a data file shorter than its points";
+  EXPECT_FALSE(open(GXParameters(kGXLines), GXData(31))) << "a data file shorter than its points";
   EXPECT_FALSE(open("no keys here\n"));
 
   // Absent keys are passed over; lines before the first "A" are not looked at.

@@ -6,7 +6,7 @@
 
 #include "import/decoder.h"
 #include "import/varianaxes.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/support/testsupport.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "import/detect.h"
 #include "platform/numtext.h"
 #include "tests/support/testsupport.h"
 
@@ -34,22 +35,7 @@ std::string NucleusText(const NMRFrame& f) {
   return n;
 }
 
-void FinishForTest(FID& fid, int /*code*/) {
-  if (fid.Xindex == 0)
-    for (int f = 0; f <= 3; ++f) {
-      NMRFrame& frame = fid.frame[f];
-      if (frame.pts <= 1) {
-        frame.pts = 1;
-        continue;
-      }
-      fid.Zindex = fid.Yindex;
-      fid.Yindex = fid.Xindex;
-      fid.Xindex = static_cast<int8_t>(f);
-      if (!(frame.range >= 0.01f)) frame.range = 10;
-      if (!(frame.MHz >= 1)) frame.MHz = 1;
-    }
-  if (fid.blockSize == 0) fid.blockSize = 0x100000;
-}
+void FinishForTest(FID& fid, int code) { FinishDescriptor(fid, code, nullptr); }
 
 // ---- Varian.
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "import/decoder.h"
-#include "import/vendorfiles.h"
+#include "import/importers.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/support/testsupport.h"
 

@@ -111,3 +111,24 @@ TEST(Inspect, JCAMPAndTextFilesMatchTheirExpectedSummaries) {
     EXPECT_EQ(r.output, ReadTestFile(expected));
   }
 }
+
+// The Varian folders (opened through their "fid") and the Jeol Delta files of the shared data,
+// each against its stored summary.
+TEST(Inspect, VarianAndJeolDataSetsMatchTheirExpectedSummaries) {
+  const char* const paths[] = {"varian/c13_s2pul_float.fid/fid",        "varian/ketobutyric_tnnoesy_int32.fid/fid",
+                               "varian/problem74_ghsqc_2d.fid/fid",     "varian/satrec_rb87_arrayed.fid/fid",
+                               "jeol/rutin_1h/rutin_1h.jdf",            "jeol/rutin_13c/rutin_13c.jdf",
+                               "jeol/fluorine_19f/fluorine.jdf"};
+  REQUIRE_SHARED_DATA("varian");
+  REQUIRE_SHARED_DATA("jeol");
+  for (const char* path : paths) {
+    std::string name(path);
+    for (char& c : name)
+      if (c == '/' || c == '.') c = '_';
+    std::string expected = std::string(VOSK_INSPECT_EXPECTED) + "/" + name + ".txt";
+    SCOPED_TRACE(expected);
+    InspectRun r = InspectInDataFolder(path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadTestFile(expected));
+  }
+}
