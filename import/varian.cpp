@@ -2,8 +2,6 @@
 // start with a 28-byte block header), the parameter file "procpar" and usually the title "text".
 // The file header gives the storage; "procpar" the frequencies, widths, referencing, phases,
 // nuclei, the arraying of the experiment and the acquisition order of the indirect dimensions.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>

@@ -256,6 +256,27 @@ TEST(Varian, UnreadableLettersWithoutAnAnswererTakeTheDialogDefaults) {
   }
 }
 
+TEST(Varian, WithoutAxisLettersTheDirectDimensionKeepsItsNucleus) {
+  TempDir dir;
+  for (int32_t rows : {1, 20}) {
+    SCOPED_TRACE(rows);
+    VarianSet set;
+    set.blocks = rows;
+    set.np = 4;
+    set.parameters = {{"axis", ""}, {"ni", "1 1"}};
+    auto fid = ImportSet(dir, set);
+    ASSERT_TRUE(fid);
+    const int direct = rows > 1 ? 2 : 1;
+    EXPECT_EQ(fid->frame[direct].pts, 2);
+    EXPECT_EQ(NucleusText(fid->frame[direct]), "1H");
+    EXPECT_FLOAT_EQ(fid->frame[direct].MHz, 400.1f);
+    if (rows > 1) {
+      EXPECT_EQ(fid->frame[1].atom, '.');
+      EXPECT_EQ(fid->frame[1].pts, rows);
+    }
+  }
+}
+
 TEST(Varian, NucleusTexts) {
   TempDir dir;
   struct Case {
