@@ -170,7 +170,7 @@ double FilterDelay(ParameterText& text) {
     product *= static_cast<double>(factors[k]);
     delay += static_cast<double>(orders[k]) / (2 * product);
   }
-  return std::isfinite(delay) ? delay : 0;
+  return std::isfinite(delay) && delay > 0 ? delay : 0;  // a negative delay is no delay
 }
 
 bool Finite(const NMRFrame& f) {
@@ -277,7 +277,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
     if (!Finite(f)) return nullptr;
   }
   // The points must all be in the file.
-  if (uint64_t(fid->header) > *fileSize || uint64_t(values) * 8 > *fileSize - fid->header) return nullptr;
+  if (uint64_t(fid->header) > *fileSize || uint64_t(values) > (*fileSize - fid->header) / 8) return nullptr;
 
   // 7. The title: the header's title and comment.
   std::string title = TextField(header, kTitle, kTitleBytes);

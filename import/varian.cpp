@@ -99,7 +99,7 @@ std::unique_ptr<FID> Import(const std::string& path) {
   if (!ReadFileBytes(data, 0, kFileHeaderBytes, bytes)) return nullptr;
   const FileHeader h = ParseFileHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
   const std::optional<uint64_t> fileSize = FileSize(data);
-  if (!fileSize) return nullptr;
+  if (!fileSize || *fileSize < kFileHeaderBytes) return nullptr;
 
   // 2. A zeroed descriptor.
   auto fid = std::make_unique<FID>();

@@ -94,6 +94,7 @@ TEST(JeolDelta, DigitalFilterDelay) {
       {"TRUE without a description", "TRUE", "", false, 0, true},
       {"a zero factor", "TRUE", FilterDescription({10, 20}, {2, 0}), false, 0, true},
       {"zero orders: no delay", "TRUE", FilterDescription({0, 0}, {2, 2}), false, 0, true},
+      {"a negative factor", "TRUE", FilterDescription({10, 20}, {2, -4}), false, 0, true},
       {"a stage count beyond reason", "TRUE", FilterDescription(std::vector<int>(40, 1), std::vector<int>(40, 2)),
        false, 0, true},
       {"the parameter past byte 3000 of the header", "TRUE", threeStages, true, threeStageDelay, false},
