@@ -238,7 +238,7 @@ void ConvertFromVax(float* values, int64_t count) {
 }
 
 float MeasureTimeShift(const float* data, int64_t size, int64_t start) {
-  if (start < 0 || start + 30 + 5 > size) return 0;
+  if (start < 1 || start + 30 + 5 > size) return 0;
   int64_t a = 0;
   float best = -1;
   for (int64_t i = 0; i < 30; ++i) {
@@ -248,10 +248,17 @@ float MeasureTimeShift(const float* data, int64_t size, int64_t start) {
       a = i;
     }
   }
+  // The jump that ends the delay, next to the largest point.
   for (int j = 1; j <= 8; ++j) {
     int64_t p = start + a - 4 + j - 1;
     if (p < 0 || p + 1 >= size || data[p] == 0) continue;
     if (std::fabs((data[p + 1] - data[p]) / data[p]) > 4) return static_cast<float>(start + a - 4 + j);
+  }
+  // A flat FID (noisy, or slowly decaying) has its largest point anywhere: take the first jump
+  // of the window to a point of the size of the signal.
+  for (int64_t p = start - 1; p < start + 29; ++p) {
+    float m0 = std::fabs(data[p]), m1 = std::fabs(data[p + 1]);
+    if (m1 >= 0.25f * best && m1 > 5 * m0) return static_cast<float>(p + 1);
   }
   return 0;
 }
@@ -557,7 +564,14 @@ int ReadFID(FID& fid, Spectrum& s) {
         break;
       }
     if (d) {
-      float shift = MeasureTimeShift(s.Rdata.data(), static_cast<int64_t>(s.Rdata.size()), type == kJCAMPText ? 64 : 16);
+      // Measured on the magnitudes of the first points when there is an imaginary part: the real
+      // part of an off-resonance FID crosses zero, and a crossing looks like the jump that ends
+      // the filter delay.
+      const int64_t start = type == kJCAMPText ? 64 : 16;
+      std::vector<float> head(s.Rdata.begin(), s.Rdata.begin() + std::min<int64_t>(s.Rdata.size(), start + 64));
+      if (!s.Idata.empty())
+        for (size_t k = 0; k < head.size() && k < s.Idata.size(); ++k) head[k] = std::hypot(head[k], s.Idata[k]);
+      float shift = MeasureTimeShift(head.data(), static_cast<int64_t>(head.size()), start);
       s.frame[d].timeshift = -shift;
       fid.frame[d].timeshift = -shift;
       fid.flags &= ~kFIDMeasureTimeShift;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/bruker.h"
 #include "import/fid.h"
 #include "import/jcampnumbers.h"
 #include "import/textloaders.h"
@@ -84,7 +85,7 @@ double RelativeFrequency(std::string_view nucleus) {
 }
 
 // "^13C", "13C", "1H": mass, element letter, and a lower-case second letter.
-void ParseNucleus(std::string_view v, NMRFrame& f) {
+void ParseJCAMPNucleus(std::string_view v, NMRFrame& f) {
   size_t i = 0;
   if (i < v.size() && v[i] == '^') ++i;
   int mass = 0;
@@ -198,7 +199,7 @@ bool ScanHeader(std::string_view text, Header& h) {
       h.mhz = Number(value, 0);
       count();
     } else if (name == ".OBSERVENUCLEUS") {
-      ParseNucleus(value, h.nucleus);
+      ParseJCAMPNucleus(value, h.nucleus);
       count();
     } else if (name == ".NUCLEUS") {
       for (auto n : SplitList(value)) h.nuclei.emplace_back(n);
@@ -333,7 +334,7 @@ std::unique_ptr<FID> Build2D(std::string_view text, Header& h, std::unique_ptr<F
     if (h.nuclei.size() >= 2) {
       double r0 = RelativeFrequency(h.nuclei[0]), r1 = RelativeFrequency(h.nuclei[1]);
       if (r0 > 0 && r1 > 0) ratio = r0 / r1;
-      ParseNucleus(h.nuclei[0], y);
+      ParseJCAMPNucleus(h.nuclei[0], y);
     } else {
       y.mass = x.mass;
       y.atom = x.atom;
@@ -397,10 +398,21 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
   if (std::isfinite(h.temperature)) fid->details->temperature = static_cast<float>(h.temperature + 273.15);
   fid->FTpref[1] = h.acquisition;
   if (h.fid && text.find("##$DSPFVS=") != std::string_view::npos) {
-    // A Bruker digital filter: its delay is measured when the points are first read.
-    size_t at = text.find("##$DSPFVS=");
-    fid->frame[1].timeshift = static_cast<float>(Number(LineValue(text, at + 10), 0));
-    fid->flags |= kFIDMeasureTimeShift;
+    // A Bruker digital filter: its delay from the filter tables when the export names the
+    // decimation, else measured when the points are first read.
+    auto privateNumber = [text](const char* label, double otherwise) {
+      size_t at = text.find(label);
+      return at == std::string_view::npos ? otherwise : Number(LineValue(text, at + std::strlen(label)), otherwise);
+    };
+    double dspfvs = privateNumber("##$DSPFVS=", 0), decim = privateNumber("##$DECIM=", 0);
+    double grpdly = privateNumber("##$GRPDLY=", -1);
+    double delay = decim > 0 ? DigitalFilterDelay(static_cast<int>(dspfvs), static_cast<int>(decim), grpdly) : 0;
+    if (delay != 0 && std::isfinite(delay)) {
+      fid->frame[1].timeshift = static_cast<float>(-delay);
+    } else {
+      fid->frame[1].timeshift = static_cast<float>(dspfvs);
+      fid->flags |= kFIDMeasureTimeShift;
+    }
   }
   if (h.twoD) {
     fid->flags &= ~kFIDMeasureTimeShift;

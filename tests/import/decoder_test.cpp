@@ -370,6 +370,10 @@ TEST(Decoder, DigitalFilterShiftIsMeasuredOnce) {
   EXPECT_EQ(MeasureTimeShift(data.data(), 200, start), start + 10);
   std::vector<float> flat(200, 1.0f);
   EXPECT_EQ(MeasureTimeShift(flat.data(), 200, start), 0);
+  // A noisy FID whose largest point lies anywhere after the delay: the jump that ends it.
+  std::vector<float> noisy(200, 0.01f);
+  for (int i = 20; i < 200; ++i) noisy[i] = 0.35f + 0.02f * ((i * 7) % 5);
+  EXPECT_EQ(MeasureTimeShift(noisy.data(), 200, start), 20);
   EXPECT_EQ(MeasureTimeShift(flat.data(), 20, start), 0) << "too short: nothing read past the end";
 
   TempDir dir;
