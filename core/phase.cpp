@@ -4,8 +4,10 @@
 
 namespace {
 
+// Brings a zero-order phase into -pi .. pi.
 double Wrap(double a) {
   if (!std::isfinite(a)) return 0;
+  if (std::fabs(a) > 1e3) a = std::fmod(a, 2 * M_PI);  // stepping 2 pi at a time would never end
   while (a > M_PI) a -= 2 * M_PI;
   while (a < -M_PI) a += 2 * M_PI;
   return a;

@@ -2,6 +2,9 @@
 // every dimension, magnitude and real forms, and the imaginary part rebuilt from the real one.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/spectrum.h"
 
 // Changes the phase of dimension d and rotates the data. mode 0 sets ph[0] = a, ph[1] = b
@@ -17,3 +20,21 @@ void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t s
 void ToggleMagnitude(Spectrum& s);
 void MagnitudeVector(float* R, float* I, int64_t n);
 void ComplexVector(float* R, float* I, int64_t n);
+
+// How the phase panel may phase the spectrum: 0 for real or magnitude spectra; otherwise, over
+// the dimensions with more than one point that are still in the time domain or carry an
+// imaginary part (HyperShuffle), 2 for each one stored as X or Y, plus 1 when the phaseable
+// dimension (HyperShuffle[0]) is transformed and stored as Y.
+int IsPhaseable(const Spectrum& s);
+
+// Without an imaginary part, rebuilds it (ReComplexate); a transformed spectrum loses it
+// (DeComplexate); in the time domain its values become 0.
+int ToggleComplex(Spectrum& s);
+// Gives a real spectrum its imaginary part by the Hilbert transform of the rows along X; X
+// becomes the phaseable dimension and the conjugate flag is set. Returns 0, or -108 when memory
+// is short (spectrum unchanged).
+int ReComplexate(Spectrum& s);
+// The imaginary part that belongs to the real rows of n values in R (total values in all):
+// each row is brought to the time domain, its second half cleared and its first point halved,
+// and transformed back. Works for every row length. Returns 0, or -108 when memory is short.
+int HilbertTransform(const float* R, int64_t n, int64_t total, std::vector<float>& imaginary);
