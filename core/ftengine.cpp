@@ -11,17 +11,26 @@
 #include "core/phase.h"
 #include "core/weighting.h"
 #include "platform/fft.h"
+#include "platform/hugepages.h"
 #include "platform/services.h"
+
+// How the work is laid out. The dimension is transformed vector by vector: each vector is read
+// from the old arrays (gathered column by column when the dimension is not the fastest one),
+// unshuffled, weighted and zero filled into a small staging area, transformed and phased there
+// while it is in the cache, and appended to new arrays reserved at their final size. Every
+// value is thus read once and written once to memory; the data movers that the steps name
+// (truncation, MakeXDimension, the re-striding of MoveInMatrix) are folded into the reading.
+// The second hypercomplex block follows the first in the arrays, so it is made in a second pass
+// over the source.
 
 namespace {
 
 LPFilling gLPFilling;
 
-// Vectors gathered at a time when the transformed dimension is not the fastest one: enough
-// contiguous values per row read to use whole cache lines, few enough that the gathered
-// vectors stay in the second-level cache.
-constexpr int64_t kGather = 32;
-// Vectors transformed per FFT call when they are already contiguous.
+// Columns gathered at a time when the dimension is not the fastest one: whole cache lines of
+// every row read.
+constexpr int64_t kGather = 128;
+// Vectors staged and transformed at a time.
 constexpr int64_t kBatch = 8;
 
 void AlertMemory() { RunSimpleAlert("Not Enough Memory", "Try reducing the size of the spectrum"); }
@@ -64,8 +73,8 @@ bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_
   // off; the data are marked conjugate and not shuffled.
   const bool optionClear = !(o.flags & kFTConjugate);
   const bool markedConjugate = (s.flags & kSpecConjugate) && o.shuffle == 0;
-  const bool negate = optionClear != markedConjugate;
-  for (int64_t k = 0; k < L; ++k) wI[k] = negate ? -wR[k] : wR[k];
+  const float sign = optionClear != markedConjugate ? -1.0f : 1.0f;
+  for (int64_t k = 0; k < L; ++k) wI[k] = sign * wR[k];
   return true;
 }
 
@@ -90,21 +99,40 @@ void RealFT(float* R, float* I, int64_t N) {
   I[0] = 0;
 }
 
+// Copies columns 0 .. count-1 of the rows 0 .. L0-1 of src (rows `distance` apart) into count
+// vectors `stride` apart, a tile of rows at a time so that each row's values are read once from
+// memory and each vector is written a cache line at a time.
+void GatherColumns(const float* src, int64_t distance, int64_t L0, int64_t count, float* dst, int64_t stride) {
+  constexpr int64_t kTileRows = 8;
+  for (int64_t t0 = 0; t0 < L0; t0 += kTileRows) {
+    const int64_t t1 = std::min(L0, t0 + kTileRows);
+    // The rows of the tile after next are fetched meanwhile: the hardware does not prefetch
+    // rows that lie far apart.
+    for (int64_t t = t0 + 2 * kTileRows; t < std::min(L0, t0 + 3 * kTileRows); ++t)
+      for (int64_t j = 0; j < count; j += 16) __builtin_prefetch(src + t * distance + j);
+    for (int64_t j = 0; j < count; ++j) {
+      float* out = dst + j * stride;
+      const float* in = src + j;
+      for (int64_t t = t0; t < t1; ++t) out[t] = in[t * distance];
+    }
+  }
+}
+
 // What one source vector becomes before the FFT.
 struct VectorPlan {
   int shuffle = 0;
-  bool hyper = false;
-  int64_t offset = 0;     // points deleted at the start
-  int64_t kept = 0;       // valid values after unshuffling and deleting (L - offset)
-  int64_t N = 0;          // transform size
-  const float* wR = nullptr;  // window of kept values (none: not weighted here)
+  int64_t offset = 0;  // points deleted at the start
+  int64_t kept = 0;    // valid values after unshuffling and deleting (L - offset)
+  int64_t N = 0;       // transform size
+  const float* wR = nullptr;  // window of the kept values (none: not weighted here)
   const float* wI = nullptr;
 };
 
-// Unshuffles (and weights) one source vector into its destination vector(s) of N values and
-// clears the rest. src and dst may be the same vector only for unshuffled data that keep their
-// length.
-void FillVector(const VectorPlan& p, const float* sR, const float* sI, float* dR, float* dI, float* hR, float* hI) {
+// Unshuffles (and weights) one source vector into the destination vector of hypercomplex block
+// `block` (0, or 1 for the second block, which holds the imaginary half of the previous
+// transform), then clears the rest up to N. Shuffle 1 reads only sR for block 0 and only sI for
+// block 1. src and dst may be the same vector only for unshuffled data of length N.
+void FillVector(const VectorPlan& p, int block, const float* sR, const float* sI, float* dR, float* dI) {
   const int64_t n = p.kept, off = p.offset;
   const float* wR = p.wR;
   const float* wI = p.wI;
@@ -120,31 +148,35 @@ void FillVector(const VectorPlan& p, const float* sR, const float* sI, float* dR
         std::memmove(dI, sI + off, static_cast<size_t>(n) * sizeof(float));
       }
       break;
-    case 1:
+    case 1: {
       // Interleaved pairs: even values real, odd values imaginary.
-      for (int64_t i = 0; i < n; ++i) {
-        const int64_t k = 2 * (i + off);
-        const float wr = wR ? wR[i] : 1.0f, wi = wI ? wI[i] : 1.0f;
-        dR[i] = sR[k] * wr;
-        dI[i] = sR[k + 1] * wi;
-        if (p.hyper) {
-          hR[i] = sI[k] * wr;
-          hI[i] = sI[k + 1] * wi;
+      const float* src = (block == 0 ? sR : sI) + 2 * off;
+      if (wR) {
+        for (int64_t i = 0; i < n; ++i) {
+          dR[i] = src[2 * i] * wR[i];
+          dI[i] = src[2 * i + 1] * wI[i];
+        }
+      } else {
+        for (int64_t i = 0; i < n; ++i) {
+          dR[i] = src[2 * i];
+          dI[i] = src[2 * i + 1];
         }
       }
       break;
+    }
     default:
       // Echo and antiecho pairs.
       for (int64_t i = 0; i < n; ++i) {
         const int64_t k = 2 * (i + off);
         const float wr = wR ? wR[i] : 1.0f, wi = wI ? wI[i] : 1.0f;
         const float r0 = sR[k], r1 = sR[k + 1], i0 = sI[k], i1 = sI[k + 1];
-        if (p.hyper) {
-          hR[i] = (i0 + i1) * wr;
-          hI[i] = (r1 - r0) * wi;
+        if (block == 0) {
+          dR[i] = (r0 + r1) * wr;
+          dI[i] = (i0 - i1) * wi;
+        } else {
+          dR[i] = (i0 + i1) * wr;
+          dI[i] = (r1 - r0) * wi;
         }
-        dR[i] = (r0 + r1) * wr;
-        dI[i] = (i0 - i1) * wi;
       }
       break;
   }
@@ -152,22 +184,21 @@ void FillVector(const VectorPlan& p, const float* sR, const float* sI, float* dR
   if (tail) {
     std::memset(dR + n, 0, tail);
     std::memset(dI + n, 0, tail);
-    if (p.hyper) {
-      std::memset(hR + n, 0, tail);
-      std::memset(hI + n, 0, tail);
-    }
   }
 }
 
 // The bookkeeping that ends every transform: the dimension is marked transformed and its stored
-// phase re-applied (or the magnitude taken).
-void Conclude(Spectrum& s, const FTOptions& o, int d) {
+// phase re-applied (or the magnitude taken). phased: the rotation was already made vector by
+// vector, only the stored zero-order phase is brought into range.
+void Conclude(Spectrum& s, const FTOptions& o, int d, bool phased = false) {
   s.HyperShuffle[0] = static_cast<int8_t>(d);
   int level = d - 1;
   while (level > 0 && (s.frame[level].pts == 1 || s.frame[level].atom == '.')) --level;
   s.level = static_cast<int8_t>(level);
   if (o.flags & kFTMagnitude)
     ToggleMagnitude(s);
+  else if (phased)
+    SetSpectrumPhase(s, d, 0, s.frame[d].ph[0], s.frame[d].ph[1]);
   else
     SetSpectrumPhase(s, d, 2, 0, 0);
 }
@@ -255,31 +286,32 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   std::vector<float> wR, wI;
   const bool weighted = MakeWindow(s, o, d, P0, L, wR, wI);
 
-  // Destination arrays (the source ones are kept until the transform is done). Unshuffled data
-  // of the transform size along the fastest dimension are weighted and transformed in place.
+  // Unshuffled data of the transform size along the fastest dimension are transformed where
+  // they are; everything else goes to new arrays.
   const bool inPlace = S == 1 && shuffle == 0 && P0 == N && !deleteFirst && !predict;
-  std::vector<float> newR, newI, gatherR, gatherI;
+  // Gathered vectors lie a little more than L0 apart, so that writing one value into each does
+  // not hit the same cache set every time.
+  const int64_t gatherStride = L0 + 16;
+  std::vector<float> newR, newI, stageR, stageI, gatherR, gatherI;
   try {
     if (!inPlace) {
-      newR.resize(static_cast<size_t>(outVectors * N));
-      newI.resize(static_cast<size_t>(outVectors * N));
+      ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
+      ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
+      const int64_t staged = std::min(kBatch, S > 1 ? std::min(kGather, S) : vectors);
+      stageR.resize(static_cast<size_t>(staged * N));
+      stageI.resize(static_cast<size_t>(staged * N));
     }
     if (S > 1) {
-      gatherR.resize(static_cast<size_t>(std::min(S, kGather) * L0));
-      gatherI.resize(static_cast<size_t>(std::min(S, kGather) * L0));
+      gatherR.resize(static_cast<size_t>(std::min(S, kGather) * gatherStride));
+      gatherI.resize(static_cast<size_t>(std::min(S, kGather) * gatherStride));
     }
   } catch (const std::exception&) {
     AlertMemory();
     return;
   }
-  float* dstR = inPlace ? s.Rdata.data() : newR.data();
-  float* dstI = inPlace ? s.Idata.data() : newI.data();
-  const float* srcR = s.Rdata.data();
-  const float* srcI = s.Idata.data();
 
   VectorPlan plan;
   plan.shuffle = shuffle;
-  plan.hyper = hyper;
   plan.offset = offset;
   plan.kept = L1 - offset;
   plan.N = N;
@@ -291,81 +323,101 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   bool fftFailed = false;
   const bool realFT = o.flags & kFTRealFT;
 
-  // Finishes the destination vectors first .. first + count - 1 (and their second-block twins):
-  // prediction, weighting after it, FFT and real-FT unscrambling.
-  auto finish = [&](int64_t first, int64_t count) {
-    for (int block = 0; block < (hyper ? 2 : 1); ++block) {
-      float* r = dstR + (first + block * vectors) * N;
-      float* m = dstI + (first + block * vectors) * N;
-      if (predict) {
-        for (int64_t j = 0; j < count; ++j) {
-          lp.predict(r + j * N, m + j * N, equations, order, L1, N - 1, work.data());
-          if (weighted) {
-            float* vr = r + j * N;
-            float* vi = m + j * N;
-            for (int64_t k = 0; k < N; ++k) {
-              vr[k] *= wR[k];
-              vi[k] *= wI[k];
-            }
+  // The stored phase, with the first-order term of the time shift, is applied to each vector
+  // right after its FFT: the rotation that re-applying it to the whole spectrum afterwards would
+  // make, where the transform's conjugate mark reverses its sign.
+  double phase[2] = {0, 0};
+  bool phased = false;
+  if (transform && !(o.flags & kFTMagnitude) && !(s.flags & kSpecMagnitude)) {
+    const NMRFrame& f = s.frame[d];
+    const double shift = deleteFirst ? 0 : static_cast<double>(f.timeshift);
+    phase[0] = -static_cast<double>(f.ph[0]);
+    phase[1] = -(static_cast<double>(f.ph[1]) + 2 * M_PI * shift);
+    phased = std::fabs(phase[0]) >= 1e-6 || std::fabs(phase[1]) >= 1e-6;
+  }
+
+  // Prediction, weighting after it, FFT, real-FT unscrambling and phase of count vectors N apart.
+  auto finish = [&](float* r, float* m, int64_t count) {
+    if (predict) {
+      for (int64_t j = 0; j < count; ++j) {
+        float* vr = r + j * N;
+        float* vi = m + j * N;
+        lp.predict(vr, vi, equations, order, L1, N - 1, work.data());
+        if (weighted)
+          for (int64_t k = 0; k < N; ++k) {
+            vr[k] *= wR[k];
+            vi[k] *= wI[k];
           }
-        }
       }
-      if (!transform) continue;
-      if (!FFTSplitMany(r, m, static_cast<size_t>(N), static_cast<size_t>(count), static_cast<size_t>(N),
-                        FFTDirection::Forward)) {
-        transform = false;
-        fftFailed = true;
-        continue;
-      }
-      if (realFT)
-        for (int64_t j = 0; j < count; ++j) RealFT(r + j * N, m + j * N, N);
     }
+    if (!transform) return;
+    if (!FFTSplitMany(r, m, static_cast<size_t>(N), static_cast<size_t>(count), static_cast<size_t>(N),
+                      FFTDirection::Forward)) {
+      transform = false;
+      fftFailed = true;
+      return;
+    }
+    if (realFT)
+      for (int64_t j = 0; j < count; ++j) RealFT(r + j * N, m + j * N, N);
+    if (phased) PhaseMatrix(r, m, N, phase, 1, count);
+  };
+  // Stages count vectors with fill(j, stagedR, stagedI), finishes them and appends them.
+  auto stage = [&](int64_t count, auto&& fill) {
+    for (int64_t j = 0; j < count; ++j) fill(j, stageR.data() + j * N, stageI.data() + j * N);
+    finish(stageR.data(), stageI.data(), count);
+    newR.insert(newR.end(), stageR.begin(), stageR.begin() + count * N);
+    newI.insert(newI.end(), stageI.begin(), stageI.begin() + count * N);
   };
 
-  // The second-block twin of destination vector v.
-  auto twinR = [&](int64_t v) { return hyper ? dstR + (vectors + v) * N : nullptr; };
-  auto twinI = [&](int64_t v) { return hyper ? dstI + (vectors + v) * N : nullptr; };
-
-  if (S == 1) {
+  const float* srcR = s.Rdata.data();
+  const float* srcI = s.Idata.data();
+  if (inPlace) {
+    float* R = s.Rdata.data();
+    float* I = s.Idata.data();
     for (int64_t v0 = 0; v0 < vectors; v0 += kBatch) {
       const int64_t count = std::min(kBatch, vectors - v0);
-      for (int64_t v = v0; v < v0 + count; ++v)
-        FillVector(plan, srcR + v * P0, srcI + v * P0, dstR + v * N, dstI + v * N, twinR(v), twinI(v));
-      finish(v0, count);
+      for (int64_t v = v0; v < v0 + count; ++v) FillVector(plan, 0, R + v * N, I + v * N, R + v * N, I + v * N);
+      finish(R + v0 * N, I + v0 * N, count);
     }
   } else {
-    // Vector (b, x) of block b holds the values b * P0 * S + t * S + x; a group of neighbouring
-    // x is gathered row by row.
-    for (int64_t b = 0; b < V; ++b) {
-      const float* blockR = srcR + b * P0 * S;
-      const float* blockI = srcI + b * P0 * S;
-      for (int64_t x0 = 0; x0 < S; x0 += kGather) {
-        const int64_t count = std::min(kGather, S - x0);
-        for (int64_t t = 0; t < L0; ++t) {
-          const float* rowR = blockR + t * S + x0;
-          const float* rowI = blockI + t * S + x0;
-          for (int64_t j = 0; j < count; ++j) {
-            gatherR[j * L0 + t] = rowR[j];
-            gatherI[j * L0 + t] = rowI[j];
+    for (int block = 0; block < (hyper ? 2 : 1); ++block) {
+      if (S == 1) {
+        // Vector v starts at v * P0 (its first L0 values are read).
+        for (int64_t v0 = 0; v0 < vectors; v0 += kBatch) {
+          const int64_t count = std::min(kBatch, vectors - v0);
+          stage(count, [&](int64_t j, float* dR, float* dI) {
+            const int64_t v = v0 + j;
+            FillVector(plan, block, srcR + v * P0, srcI + v * P0, dR, dI);
+          });
+        }
+        continue;
+      }
+      // Vector (b, x) of block b holds the values b * P0 * S + t * S + x; neighbouring x are
+      // gathered together, and only the parts this block's vectors are made of.
+      const bool needR = shuffle != 1 || block == 0;
+      const bool needI = shuffle != 1 || block == 1;
+      for (int64_t b = 0; b < V; ++b) {
+        for (int64_t x0 = 0; x0 < S; x0 += kGather) {
+          const int64_t columns = std::min(kGather, S - x0);
+          if (needR) GatherColumns(srcR + b * P0 * S + x0, S, L0, columns, gatherR.data(), gatherStride);
+          if (needI) GatherColumns(srcI + b * P0 * S + x0, S, L0, columns, gatherI.data(), gatherStride);
+          for (int64_t j0 = 0; j0 < columns; j0 += kBatch) {
+            const int64_t count = std::min(kBatch, columns - j0);
+            stage(count, [&](int64_t j, float* dR, float* dI) {
+              const int64_t at = (j0 + j) * gatherStride;
+              FillVector(plan, block, gatherR.data() + at, gatherI.data() + at, dR, dI);
+            });
           }
         }
-        const int64_t v0 = b * S + x0;
-        for (int64_t j = 0; j < count; ++j) {
-          const int64_t v = v0 + j;
-          FillVector(plan, gatherR.data() + j * L0, gatherI.data() + j * L0, dstR + v * N, dstI + v * N, twinR(v),
-                     twinI(v));
-        }
-        finish(v0, count);
       }
     }
-  }
-
-  if (!inPlace) {
     s.Rdata.swap(newR);
     s.Idata.swap(newI);
-    std::vector<float>().swap(newR);
-    std::vector<float>().swap(newI);
   }
+  // The old arrays go now rather than at the end of the scope.
+  std::vector<float>().swap(newR);
+  std::vector<float>().swap(newI);
+
   s.frame[d].pts = static_cast<int32_t>(N);
   if (hyper) s.frame[0].pts = std::max(s.frame[0].pts, 1) * 2;
   if (deleteFirst) s.frame[d].timeshift = 0;
@@ -387,5 +439,5 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   } else {
     s.HyperShuffle[1] = 0;
   }
-  Conclude(s, o, d);
+  Conclude(s, o, d, phased);
 }

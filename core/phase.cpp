@@ -1,6 +1,9 @@
 #include "core/phase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -55,39 +58,96 @@ int SetSpectrumPhase(Spectrum& s, int d, int mode, double a, double b) {
   return 1;
 }
 
+namespace {
+
+// cos and sin of a0 + k * step for k = 0 .. n-1 into c and s. The angle advances run by run of
+// kRun points by angle addition in double precision; within a run the values come from a table
+// of the offsets, so that the points of a run are independent of one another.
+void RotationFactors(double a0, double step, int64_t n, float* c, float* s) {
+  constexpr int64_t kRun = 64;
+  float tc[kRun], ts[kRun];
+  for (int64_t k = 0; k < kRun; ++k) {
+    tc[k] = static_cast<float>(std::cos(k * step));
+    ts[k] = static_cast<float>(std::sin(k * step));
+  }
+  const double rc = std::cos(kRun * step), rs = std::sin(kRun * step);
+  double c0 = std::cos(a0), s0 = std::sin(a0);
+  for (int64_t k0 = 0; k0 < n; k0 += kRun) {
+    const int64_t m = std::min(kRun, n - k0);
+    const float cf = static_cast<float>(c0), sf = static_cast<float>(s0);
+    for (int64_t k = 0; k < m; ++k) {
+      c[k0 + k] = cf * tc[k] - sf * ts[k];
+      s[k0 + k] = sf * tc[k] + cf * ts[k];
+    }
+    const double next = c0 * rc - s0 * rs;
+    s0 = s0 * rc + c0 * rs;
+    c0 = next;
+  }
+}
+
+// Rotates n points of stride values each by the angles whose cos and sin are c and s, in single
+// precision (the precision of the data).
+void Rotate(float* R, float* I, int64_t n, int64_t stride, const float* c, const float* s) {
+  if (stride == 1) {
+    for (int64_t k = 0; k < n; ++k) {
+      const float re = R[k], im = I[k];
+      R[k] = re * c[k] - im * s[k];
+      I[k] = re * s[k] + im * c[k];
+    }
+    return;
+  }
+  for (int64_t k = 0; k < n; ++k) {
+    float* rk = R + k * stride;
+    float* ik = I + k * stride;
+    const float ck = c[k], sk = s[k];
+    for (int64_t j = 0; j < stride; ++j) {
+      const float re = rk[j], im = ik[j];
+      rk[j] = re * ck - im * sk;
+      ik[j] = re * sk + im * ck;
+    }
+  }
+}
+
+}  // namespace
+
 void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t stride, int64_t count) {
-  if (n <= 0) return;
+  if (n <= 0 || stride <= 0) return;
   const int64_t block = n * stride;
   if (std::fabs(delta[1]) > 1e-4) {
-    // The angle advances by delta[1] / n per point; cos and sin by angle addition.
+    // The angle starts at delta[0] in every block and advances by delta[1] / n per point; the
+    // factors are the same for every block, so they are made once (a run at a time when there
+    // is no room for them).
     const double step = delta[1] / n;
-    const double cs = std::cos(step), ss = std::sin(step);
-    for (int64_t b = 0; b < count; ++b) {
-      float* r = R + b * block;
-      float* i = I + b * block;
-      double c = std::cos(delta[0]), s = std::sin(delta[0]);
-      for (int64_t k = 0; k < n; ++k) {
-        float* rk = r + k * stride;
-        float* ik = i + k * stride;
-        for (int64_t j = 0; j < stride; ++j) {
-          double re = rk[j], im = ik[j];
-          rk[j] = static_cast<float>(re * c - im * s);
-          ik[j] = static_cast<float>(re * s + im * c);
-        }
-        double c2 = c * cs - s * ss;
-        s = s * cs + c * ss;
-        c = c2;
-      }
+    std::vector<float> c, s;
+    try {
+      c.resize(static_cast<size_t>(n));
+      s.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      c.clear();
     }
+    if (!c.empty()) {
+      RotationFactors(delta[0], step, n, c.data(), s.data());
+      for (int64_t b = 0; b < count; ++b) Rotate(R + b * block, I + b * block, n, stride, c.data(), s.data());
+      return;
+    }
+    constexpr int64_t kRun = 64;
+    float cr[kRun], sr[kRun];
+    for (int64_t b = 0; b < count; ++b)
+      for (int64_t k0 = 0; k0 < n; k0 += kRun) {
+        const int64_t m = std::min(kRun, n - k0);
+        RotationFactors(delta[0] + k0 * step, step, m, cr, sr);
+        Rotate(R + b * block + k0 * stride, I + b * block + k0 * stride, m, stride, cr, sr);
+      }
     return;
   }
   const double c = std::cos(delta[0]), s = std::sin(delta[0]);
   const int64_t total = block * count;
   if (std::fabs(s) > 1e-5) {
+    const float cf = static_cast<float>(c), sf = static_cast<float>(s);
     for (int64_t k = 0; k < total; ++k) {
-      double re = R[k], im = I[k];
-      R[k] = static_cast<float>(re * c - im * s);
-      I[k] = static_cast<float>(re * s + im * c);
+      const float re = R[k], im = I[k];
+      R[k] = re * cf - im * sf;
+      I[k] = re * sf + im * cf;
     }
   } else if (c < 0) {
     for (int64_t k = 0; k < total; ++k) {

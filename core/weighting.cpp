@@ -8,10 +8,8 @@ namespace {
 
 // Stores a product as a float without turning a very large factor into infinity.
 inline float Scaled(float w, double factor) {
-  double v = static_cast<double>(w) * factor;
-  if (v > FLT_MAX) return FLT_MAX;
-  if (v < -FLT_MAX) return -FLT_MAX;
-  return static_cast<float>(v);
+  return static_cast<float>(std::clamp(static_cast<double>(w) * factor, -static_cast<double>(FLT_MAX),
+                                       static_cast<double>(FLT_MAX)));
 }
 
 // Number of points a sine window spans: min(n, int(n * percent / 100)), never negative.
@@ -42,12 +40,21 @@ void Sine(float* w, int64_t n, double shift, double percent) {
 
 void wExpo(float* w, int64_t n, double lb, double sw) {
   if (!w || n <= 1 || !std::isfinite(lb) || !(sw > 0) || !std::isfinite(sw) || lb == 0) return;
+  // E^k by repeated multiplication, in eight interleaved chains (E^(k+8) = E^k E^8) so that
+  // the multiplications do not wait on one another.
   const double e = std::exp(-M_PI * lb / sw);
-  double f = 1;
-  for (int64_t k = 1; k < n; ++k) {
-    f *= e;
-    w[k] = Scaled(w[k], f);
-  }
+  double f[8];
+  f[0] = 1;
+  for (int j = 1; j < 8; ++j) f[j] = f[j - 1] * e;
+  const double e8 = f[7] * e;
+  // (w[0] is multiplied by exactly 1.)
+  int64_t k0 = 0;
+  for (; k0 + 8 <= n; k0 += 8)
+    for (int j = 0; j < 8; ++j) {
+      w[k0 + j] = Scaled(w[k0 + j], f[j]);
+      f[j] *= e8;
+    }
+  for (int j = 0; k0 + j < n; ++j) w[k0 + j] = Scaled(w[k0 + j], f[j]);
 }
 
 void wGauss(float* w, int64_t n, double gb, double sw) {
