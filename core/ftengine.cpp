@@ -39,6 +39,7 @@ void AlertMemory() { RunSimpleAlert("Not Enough Memory", "Try reducing the size 
 // functions); wI is the window of the imaginary part (wR or its negative).
 bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_t L, std::vector<float>& wR,
                 std::vector<float>& wI) {
+  if (L <= 0) return false;
   try {
     wR.resize(static_cast<size_t>(L));
     wI.resize(static_cast<size_t>(L));
@@ -53,8 +54,7 @@ bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_
     if (o.flags & kFTFirstPointPremult) {
       // The first true point: after a digital-filter delay, the point the time shift names.
       const double shift = std::isfinite(f.timeshift) ? -static_cast<double>(f.timeshift) : 0;
-      const int64_t t = shift >= static_cast<double>(L) ? L : static_cast<int64_t>(std::trunc(shift));
-      const int64_t at = t < 0 ? 0 : std::min(t, L - 1);
+      const int64_t at = shift >= static_cast<double>(L - 1) ? L - 1 : shift > 0 ? static_cast<int64_t>(shift) : 0;
       wR[at] *= o.coeff[5];
     }
     const double percent = (o.flags & kFTTruncate) ? o.coeff[4] : 100.0;

@@ -215,14 +215,14 @@ TEST(RunEngine, DeleteFirstShiftsAndClearsTheTimeShift) {
 
 // The first-point multiplier scales the point the digital-filter delay names.
 TEST(RunEngine, FirstPointMultiplierFollowsTheTimeShift) {
-  for (float shift : {0.0f, -70.19f, 3.0f}) {
+  const std::pair<float, int> cases[] = {{0.0f, 0}, {-70.19f, 70}, {3.0f, 0}, {-1e9f, 255}, {1e30f, 0}};
+  for (auto [shift, at] : cases) {
     Spectrum s = OneD(Constant(256), Frame(256, kSW, kMHz, kCarrier));
     s.frame[1].timeshift = shift;
     FTOptions o = Options(256, kFTApplyWeights | kFTFirstPointPremult | kFTStopBeforeFFT);
     o.coeff[5] = 0.5f;
     RunEngine(s, o);
-    const int at = shift < 0 ? 70 : 0;
-    for (int k = 0; k < 80; ++k) ASSERT_FLOAT_EQ(s.Rdata[k], k == at ? 0.0625f : 0.125f) << shift << " " << k;
+    for (int k = 0; k < 256; ++k) ASSERT_FLOAT_EQ(s.Rdata[k], k == at ? 0.0625f : 0.125f) << shift << " " << k;
   }
 }
 
@@ -400,6 +400,34 @@ TEST(RunEngine, TwoDimensionalSignalsLandInEveryQuadrant) {
       }
 }
 
+// The indirect dimension gives the same spectrum whether it is gathered from the rows or was
+// brought to the fastest position beforehand (hypercomplex both ways), with points deleted at
+// the start too.
+TEST(RunEngine, IndirectDimensionStoredFastestGivesTheSameSpectrum) {
+  for (Indirect mode : {Indirect::States, Indirect::EchoAntiecho}) {
+    Spectrum gathered = Acquire2D(mode, 0.11 * kSW, -0.23 * kSW1);
+    Spectrum fastest = Acquire2D(mode, 0.11 * kSW, -0.23 * kSW1);
+    FTOptions f2 = Options(2 * kN2, 0x81);
+    RunEngine(gathered, f2);
+    f2 = Options(2 * kN2, 0x81);
+    RunEngine(fastest, f2);
+    ASSERT_EQ(TransposeSpectrum(fastest, 1, 2), 1);
+    FTOptions f1 = IndirectOptions(mode);
+    f1.echo = 2;
+    FTOptions f1b = f1;
+    RunEngine(gathered, f1);
+    RunEngine(fastest, f1b);
+    ASSERT_EQ(fastest.Xindex, gathered.Xindex);
+    ASSERT_EQ(fastest.frame[0].pts, 2);
+    ASSERT_EQ(fastest.HyperShuffle[1], gathered.HyperShuffle[1]);
+    ASSERT_EQ(fastest.Rdata.size(), gathered.Rdata.size());
+    for (size_t k = 0; k < gathered.Rdata.size(); ++k) {
+      ASSERT_FLOAT_EQ(fastest.Rdata[k], gathered.Rdata[k]) << k;
+      ASSERT_FLOAT_EQ(fastest.Idata[k], gathered.Idata[k]) << k;
+    }
+  }
+}
+
 // 90 degrees of zero-order phase in F1, then in F2 (which first exchanges the hypercomplex
 // halves), turns the absorption peak into dispersion along that dimension.
 TEST(RunEngine, TwoDimensionalNinetyDegreesGiveDispersion) {
@@ -478,6 +506,29 @@ TEST(RunEngine, ThreeDimensionalStates) {
   EXPECT_NEAR(PeakIndex(s.Rdata.data() + best - i2 * N1, N2, N1), PpmToIndex(s.frame[2], PpmOf(s.frame[2], hz2)), 0.5);
   EXPECT_NEAR(PeakIndex(s.Rdata.data() + best - i3 * N1 * N2, N3, N1 * N2),
               PpmToIndex(s.frame[3], PpmOf(s.frame[3], hz3)), 0.5);
+}
+
+// Vectors of one to three points, shuffled or not, with every step asked for, transform
+// without reading or writing outside the data; a dimension without points is left alone.
+TEST(RunEngine, TinyVectorsAreSafe) {
+  RecordingLP lp;
+  for (int points : {1, 2, 3})
+    for (uint8_t shuffle : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+      Spectrum s = OneD(Constant(points, {1, 1}), Frame(points, kSW, kMHz, kCarrier));
+      s.frame[1].timeshift = -3;
+      FTOptions o = Options(32, 0xFFFF & ~kFTStopBeforeFFT, shuffle);
+      o.echo = 1;
+      o.coeff[4] = 250;
+      RunEngine(s, o);
+      EXPECT_EQ(s.level, 0) << points << " " << int(shuffle);
+      EXPECT_EQ(s.Rdata.size(), 32u);
+      for (float v : s.Rdata) ASSERT_TRUE(std::isfinite(v));
+    }
+  Spectrum empty = OneD({}, Frame(0, kSW, kMHz, kCarrier));
+  FTOptions o = Options(64, 0x81);
+  RunEngine(empty, o);
+  EXPECT_EQ(empty.level, 1);
+  EXPECT_TRUE(empty.Rdata.empty());
 }
 
 // Arrays shorter than the frames promise are never read past their end.
