@@ -31,7 +31,7 @@ LPFilling gLPFilling;
 // every row read.
 constexpr int64_t kGather = 128;
 // Vectors staged and transformed at a time.
-constexpr int64_t kBatch = 8;
+constexpr int64_t kBatch = 16;
 
 void AlertMemory() { RunSimpleAlert("Not Enough Memory", "Try reducing the size of the spectrum"); }
 
@@ -292,9 +292,14 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   // Gathered vectors lie a little more than L0 apart, so that writing one value into each does
   // not hit the same cache set every time.
   const int64_t gatherStride = L0 + 16;
+  // A few vectors (a 1D spectrum) are made in the new arrays themselves.
+  const bool direct = !inPlace && S == 1 && outVectors <= kBatch;
   std::vector<float> newR, newI, stageR, stageI, gatherR, gatherI;
   try {
-    if (!inPlace) {
+    if (direct) {
+      newR.resize(static_cast<size_t>(outVectors * N));
+      newI.resize(static_cast<size_t>(outVectors * N));
+    } else if (!inPlace) {
       ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
       ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
       const int64_t staged = std::min(kBatch, S > 1 ? std::min(kGather, S) : vectors);
@@ -361,12 +366,19 @@ void RunEngine(Spectrum& s, FTOptions& o) {
       for (int64_t j = 0; j < count; ++j) RealFT(r + j * N, m + j * N, N);
     if (phased) PhaseMatrix(r, m, N, phase, 1, count);
   };
-  // Stages count vectors with fill(j, stagedR, stagedI), finishes them and appends them.
+  // Makes the next count vectors with fill(j, vectorR, vectorI) in the staging area, finishes
+  // them and appends them to the new arrays (or makes them there directly).
+  int64_t made = 0;
   auto stage = [&](int64_t count, auto&& fill) {
-    for (int64_t j = 0; j < count; ++j) fill(j, stageR.data() + j * N, stageI.data() + j * N);
-    finish(stageR.data(), stageI.data(), count);
-    newR.insert(newR.end(), stageR.begin(), stageR.begin() + count * N);
-    newI.insert(newI.end(), stageI.begin(), stageI.begin() + count * N);
+    float* r = direct ? newR.data() + made * N : stageR.data();
+    float* m = direct ? newI.data() + made * N : stageI.data();
+    for (int64_t j = 0; j < count; ++j) fill(j, r + j * N, m + j * N);
+    finish(r, m, count);
+    if (!direct) {
+      newR.insert(newR.end(), stageR.begin(), stageR.begin() + count * N);
+      newI.insert(newI.end(), stageI.begin(), stageI.begin() + count * N);
+    }
+    made += count;
   };
 
   const float* srcR = s.Rdata.data();

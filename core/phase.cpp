@@ -60,30 +60,36 @@ int SetSpectrumPhase(Spectrum& s, int d, int mode, double a, double b) {
 
 namespace {
 
-// cos and sin of a0 + k * step for k = 0 .. n-1 into c and s. The angle advances run by run of
-// kRun points by angle addition in double precision; within a run the values come from a table
-// of the offsets, so that the points of a run are independent of one another.
-void RotationFactors(double a0, double step, int64_t n, float* c, float* s) {
-  constexpr int64_t kRun = 64;
-  float tc[kRun], ts[kRun];
-  for (int64_t k = 0; k < kRun; ++k) {
-    tc[k] = static_cast<float>(std::cos(k * step));
-    ts[k] = static_cast<float>(std::sin(k * step));
-  }
-  const double rc = std::cos(kRun * step), rs = std::sin(kRun * step);
-  double c0 = std::cos(a0), s0 = std::sin(a0);
-  for (int64_t k0 = 0; k0 < n; k0 += kRun) {
-    const int64_t m = std::min(kRun, n - k0);
-    const float cf = static_cast<float>(c0), sf = static_cast<float>(s0);
-    for (int64_t k = 0; k < m; ++k) {
-      c[k0 + k] = cf * tc[k] - sf * ts[k];
-      s[k0 + k] = sf * tc[k] + cf * ts[k];
+// cos and sin of a0 + k * step for k = 0, 1, 2, ..., a run of kRun points at a time. The angle
+// advances from run to run by angle addition in double precision; within a run the values come
+// from a table of the offsets, so that the points of a run are independent of one another.
+class RotationFactors {
+ public:
+  static constexpr int64_t kRun = 64;
+  RotationFactors(double a0, double step) : c0_(std::cos(a0)), s0_(std::sin(a0)) {
+    for (int64_t k = 0; k < kRun; ++k) {
+      tc_[k] = static_cast<float>(std::cos(k * step));
+      ts_[k] = static_cast<float>(std::sin(k * step));
     }
-    const double next = c0 * rc - s0 * rs;
-    s0 = s0 * rc + c0 * rs;
-    c0 = next;
+    rc_ = std::cos(kRun * step);
+    rs_ = std::sin(kRun * step);
   }
-}
+  // The factors of the next m (at most kRun) points.
+  void Next(int64_t m, float* c, float* s) {
+    const float cf = static_cast<float>(c0_), sf = static_cast<float>(s0_);
+    for (int64_t k = 0; k < m; ++k) {
+      c[k] = cf * tc_[k] - sf * ts_[k];
+      s[k] = sf * tc_[k] + cf * ts_[k];
+    }
+    const double next = c0_ * rc_ - s0_ * rs_;
+    s0_ = s0_ * rc_ + c0_ * rs_;
+    c0_ = next;
+  }
+
+ private:
+  double c0_, s0_, rc_ = 1, rs_ = 0;
+  float tc_[kRun], ts_[kRun];
+};
 
 // Rotates n points of stride values each by the angles whose cos and sin are c and s, in single
 // precision (the precision of the data).
@@ -115,29 +121,34 @@ void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t s
   const int64_t block = n * stride;
   if (std::fabs(delta[1]) > 1e-4) {
     // The angle starts at delta[0] in every block and advances by delta[1] / n per point; the
-    // factors are the same for every block, so they are made once (a run at a time when there
-    // is no room for them).
+    // factors are the same for every block, so for several blocks they are made once (for one
+    // block, or when there is no room for them, a run at a time).
     const double step = delta[1] / n;
     std::vector<float> c, s;
-    try {
-      c.resize(static_cast<size_t>(n));
-      s.resize(static_cast<size_t>(n));
-    } catch (const std::bad_alloc&) {
-      c.clear();
+    if (count > 1) {
+      try {
+        c.resize(static_cast<size_t>(n));
+        s.resize(static_cast<size_t>(n));
+      } catch (const std::bad_alloc&) {
+        c.clear();
+      }
     }
+    constexpr int64_t kRun = RotationFactors::kRun;
     if (!c.empty()) {
-      RotationFactors(delta[0], step, n, c.data(), s.data());
+      RotationFactors factors(delta[0], step);
+      for (int64_t k0 = 0; k0 < n; k0 += kRun) factors.Next(std::min(kRun, n - k0), c.data() + k0, s.data() + k0);
       for (int64_t b = 0; b < count; ++b) Rotate(R + b * block, I + b * block, n, stride, c.data(), s.data());
       return;
     }
-    constexpr int64_t kRun = 64;
     float cr[kRun], sr[kRun];
-    for (int64_t b = 0; b < count; ++b)
+    for (int64_t b = 0; b < count; ++b) {
+      RotationFactors factors(delta[0], step);
       for (int64_t k0 = 0; k0 < n; k0 += kRun) {
         const int64_t m = std::min(kRun, n - k0);
-        RotationFactors(delta[0] + k0 * step, step, m, cr, sr);
+        factors.Next(m, cr, sr);
         Rotate(R + b * block + k0 * stride, I + b * block + k0 * stride, m, stride, cr, sr);
       }
+    }
     return;
   }
   const double c = std::cos(delta[0]), s = std::sin(delta[0]);

@@ -8,8 +8,10 @@ namespace {
 
 // Stores a product as a float without turning a very large factor into infinity.
 inline float Scaled(float w, double factor) {
-  return static_cast<float>(std::clamp(static_cast<double>(w) * factor, -static_cast<double>(FLT_MAX),
-                                       static_cast<double>(FLT_MAX)));
+  double v = static_cast<double>(w) * factor;
+  v = v > FLT_MAX ? FLT_MAX : v;
+  v = v < -FLT_MAX ? -FLT_MAX : v;
+  return static_cast<float>(v);
 }
 
 // Number of points a sine window spans: min(n, int(n * percent / 100)), never negative.
@@ -40,21 +42,26 @@ void Sine(float* w, int64_t n, double shift, double percent) {
 
 void wExpo(float* w, int64_t n, double lb, double sw) {
   if (!w || n <= 1 || !std::isfinite(lb) || !(sw > 0) || !std::isfinite(sw) || lb == 0) return;
-  // E^k by repeated multiplication, in eight interleaved chains (E^(k+8) = E^k E^8) so that
-  // the multiplications do not wait on one another.
+  // E^k by repeated multiplication: E^j for the points j of a run of kRun from a table, the
+  // start of each run by one multiplication by E^kRun, so that the points of a run do not wait
+  // on one another. (w[0] is multiplied by exactly 1.)
+  constexpr int64_t kRun = 64;
   const double e = std::exp(-M_PI * lb / sw);
-  double f[8];
-  f[0] = 1;
-  for (int j = 1; j < 8; ++j) f[j] = f[j - 1] * e;
-  const double e8 = f[7] * e;
-  // (w[0] is multiplied by exactly 1.)
-  int64_t k0 = 0;
-  for (; k0 + 8 <= n; k0 += 8)
-    for (int j = 0; j < 8; ++j) {
-      w[k0 + j] = Scaled(w[k0 + j], f[j]);
-      f[j] *= e8;
+  double table[kRun];
+  table[0] = 1;
+  for (int64_t j = 1; j < kRun; ++j) table[j] = table[j - 1] * e;
+  const double step = table[kRun - 1] * e;
+  double start = 1;
+  for (int64_t k0 = 0; k0 < n; k0 += kRun) {
+    const int64_t m = std::min(kRun, n - k0);
+    float* x = w + k0;
+    if (lb > 0) {
+      for (int64_t j = 0; j < m; ++j) x[j] = static_cast<float>(x[j] * (start * table[j]));  // factors below 1
+    } else {
+      for (int64_t j = 0; j < m; ++j) x[j] = Scaled(x[j], start * table[j]);
     }
-  for (int j = 0; k0 + j < n; ++j) w[k0 + j] = Scaled(w[k0 + j], f[j]);
+    start *= step;
+  }
 }
 
 void wGauss(float* w, int64_t n, double gb, double sw) {
