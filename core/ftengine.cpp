@@ -18,8 +18,9 @@
 // from the old arrays (gathered column by column when the dimension is not the fastest one),
 // unshuffled, weighted and zero filled into a small staging area, transformed and phased there
 // while it is in the cache, and appended to new arrays reserved at their final size. Every
-// value is thus read once and written once to memory; the data movers that the steps name
-// (truncation, MakeXDimension, the re-striding of MoveInMatrix) are folded into the reading.
+// value is thus read once and written once to memory: truncation, bringing the dimension to
+// X (what MakeXDimension does) and re-striding (what MoveInMatrix does) happen in the reading,
+// with the same result as running them.
 // The second hypercomplex block follows the first in the arrays, so it is made in a second pass
 // over the source.
 

@@ -41,7 +41,7 @@ int simplex(double* x, const double* step, const double* lower, const double* up
     sums.resize(n);
     trial.resize(n);
   } catch (const std::bad_alloc&) {
-    return -108;
+    return 0;  // no room for the vertices: no search, x bounded
   }
   auto vertex = [&p, n](int i) { return p.data() + static_cast<size_t>(i) * n; };
 

@@ -9,7 +9,7 @@ using SimplexFunction = double (*)(const double* point, void* data);
 // point; step is the initial displacement of each parameter. The search ends with success (1)
 // when the relative spread of the values at the vertices is below tolerance, without it (0)
 // when maxEvaluations evaluations beyond the n + 1 starting ones were made (x then keeps the
-// bounded start). Returns -108 when memory is short (x bounded, nothing evaluated).
+// bounded start). Memory too short for the vertices also gives 0 (x bounded, nothing evaluated).
 int simplex(double* x, const double* step, const double* lower, const double* upper, int n, int maxEvaluations,
             double tolerance, SimplexFunction f, void* data);
 
