@@ -79,7 +79,9 @@ struct QRDosyStep {
   int32_t smooth = 0;
   int32_t firstIndex = 0;
   int32_t lastIndex = 0;
-  uint8_t mask = 0;  // bit i set = coefficient i used
+  uint8_t mask = 0;   // bit i set = coefficient i used
+  uint8_t count = 0;  // coefficients held, 0 to 5
+  int8_t over = 0;    // percentage of the maximum under which components are ignored
 };
 
 using PlanBody = std::variant<HighPassFilterStep, LinearPredictionStep, FTOptions, PolynomialStep, BaseplaneStep,
