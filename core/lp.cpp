@@ -56,8 +56,6 @@ Direction DirectionOf(int K, int M, int64_t first, int64_t last) {
 
 void Reverse(LPComplex* c, int M) { std::reverse(c, c + M); }
 
-int64_t PackedRow(int64_t j, int64_t M) { return j * M - j * (j - 1) / 2; }
-
 // Evaluates a polynomial of degree n (p[0] the leading coefficient) and its derivative at z.
 void Horner(const LPComplex* p, int n, LPComplex z, LPComplex& f, LPComplex& df) {
   f = p[0];
@@ -206,37 +204,57 @@ LPComplex Refine(const LPComplex* c, int M, LPComplex z) {
   return z;
 }
 
-// Applies the rotations that bring one equation (row[0 .. M-1], right-hand side row[M]) into the
-// triangular factor T (packed rows) and the rotated right-hand side z.
-void AddEquation(LPComplex* T, LPComplex* z, LPComplex* row, int M) {
+// The triangular factor of the fast method: the rows of R = Q^H [A b], packed (row j holds
+// columns j .. M), with real and imaginary parts in separate arrays so that the rotations run on
+// plain double vectors.
+struct Triangle {
+  double* re;
+  double* im;
+  int M;
+  int64_t row(int j) const { return int64_t(j) * (M + 1) - int64_t(j) * (j - 1) / 2; }
+};
+
+// Brings one equation (yr, yi: the M values and the right-hand side) into the triangular factor
+// by complex Givens rotations.
+void AddEquation(const Triangle& T, double* __restrict yr, double* __restrict yi) {
+  const int M = T.M;
   for (int j = 0; j < M; ++j) {
-    const LPComplex s = row[j];
-    if (s == LPComplex(0)) continue;
-    LPComplex* Tj = T + PackedRow(j, M);
-    const LPComplex r = Tj[0];
-    const double ar = DBLmodulo(r), as = DBLmodulo(s);
-    double c;
-    LPComplex sn;
-    if (ar == 0) {
+    const double vr = yr[j], vi = yi[j];
+    if (vr == 0 && vi == 0) continue;
+    double* __restrict tr = T.re + T.row(j);
+    double* __restrict ti = T.im + T.row(j);
+    // The values come from single-precision data: their squares cannot overflow a double.
+    const double r2 = tr[0] * tr[0] + ti[0] * ti[0], v2 = vr * vr + vi * vi;
+    double c, sr, si;  // rotation [c, s; -conj(s), c] that zeroes the equation's value j
+    if (r2 == 0) {
+      const double as = std::sqrt(v2);
       c = 0;
-      sn = std::conj(s) / as;
-      Tj[0] = as;
+      sr = vr / as;
+      si = -vi / as;
+      tr[0] = as;
+      ti[0] = 0;
     } else {
-      const double norm = ar * std::sqrt(1 + (as / ar) * (as / ar));
-      const LPComplex alpha = r / ar;
-      c = ar / norm;
-      sn = Mul(alpha, std::conj(s)) / norm;
-      Tj[0] = alpha * norm;
+      const double ar = std::sqrt(r2), norm = std::sqrt(r2 + v2);
+      const double toNorm = 1 / norm, toUnit = 1 / ar;
+      const double ur = tr[0] * toUnit, ui = ti[0] * toUnit;  // phase of the diagonal
+      c = ar * toNorm;
+      sr = (ur * vr + ui * vi) * toNorm;  // phase conj(v) / norm
+      si = (ui * vr - ur * vi) * toNorm;
+      tr[0] = ur * norm;
+      ti[0] = ui * norm;
     }
-    const LPComplex snc = std::conj(sn);
-    for (int k = j + 1; k < M; ++k) {
-      const LPComplex x = Tj[k - j], y = row[k];
-      Tj[k - j] = c * x + Mul(sn, y);
-      row[k] = c * y - Mul(snc, x);
+    const int count = M - j;
+    double* __restrict xr = tr + 1;
+    double* __restrict xi = ti + 1;
+    double* __restrict wr = yr + j + 1;
+    double* __restrict wi = yi + j + 1;
+    for (int k = 0; k < count; ++k) {
+      const double a = xr[k], b = xi[k], e = wr[k], f = wi[k];
+      xr[k] = c * a + sr * e - si * f;
+      xi[k] = c * b + sr * f + si * e;
+      wr[k] = c * e - sr * a - si * b;
+      wi[k] = c * f - sr * b + si * a;
     }
-    const LPComplex x = z[j], y = row[M];
-    z[j] = c * x + Mul(sn, y);
-    row[M] = c * y - Mul(snc, x);
   }
 }
 
@@ -282,25 +300,33 @@ int FastLP(const float* R, const float* I, int K, int M, int first, int last, LP
   // Points in the order of the prediction: increasing forward, decreasing backward; in both
   // cases equation t predicts y(t + M) from y(t) .. y(t + M - 1).
   const Points y{R, I, dir.forward ? dir.low : dir.low + K + M - 1, dir.forward ? 1 : -1};
-  const int64_t m = M;
-  LPComplex* T = work + m;  // packed upper-triangular factor, M(M+1)/2 cells
-  LPComplex* z = T + m * (m + 1) / 2;
-  LPComplex* row = z + m;  // M + 1 cells
-  std::fill(T, row, LPComplex(0));
+  // Workspace after the coefficients: the packed factor ((M+1)(M+2)/2 cells as two double
+  // arrays) and one equation (M + 1 cells as two double arrays).
+  const int64_t m = M, packed = (m + 1) * (m + 2) / 2;
+  double* base = reinterpret_cast<double*>(work + m);
+  const Triangle T{base, base + packed, M};
+  double* yr = base + 2 * packed;
+  double* yi = yr + m + 1;
+  std::fill(base, yi + m + 1, 0.0);
   for (int64_t t = 0; t < K; ++t) {
-    for (int j = 0; j <= M; ++j) row[j] = y[t + j];
-    AddEquation(T, z, row, M);
+    for (int j = 0; j <= M; ++j) {
+      const LPComplex v = y[t + j];
+      yr[j] = v.real();
+      yi[j] = v.imag();
+    }
+    AddEquation(T, yr, yi);
   }
   // Back substitution; a direction with no weight in the equations (exactly dependent data)
   // gets a zero coefficient.
   double largest = 0;
-  for (int j = 0; j < M; ++j) largest = std::max(largest, DBLmodulo(T[PackedRow(j, m)]));
+  for (int j = 0; j < M; ++j) largest = std::max(largest, DBLmodulo({T.re[T.row(j)], T.im[T.row(j)]}));
   const double tiny = largest * 1e-13;
   for (int j = M - 1; j >= 0; --j) {
-    const LPComplex* Tj = T + PackedRow(j, m);
-    LPComplex s = z[j];
-    for (int k = j + 1; k < M; ++k) s -= Mul(Tj[k - j], c[k]);
-    c[j] = DBLmodulo(Tj[0]) > tiny ? Div(s, Tj[0]) : LPComplex(0);
+    const int64_t r = T.row(j);
+    LPComplex s(T.re[r + M - j], T.im[r + M - j]);  // rotated right-hand side
+    for (int k = j + 1; k < M; ++k) s -= Mul({T.re[r + k - j], T.im[r + k - j]}, c[k]);
+    const LPComplex d(T.re[r], T.im[r]);
+    c[j] = DBLmodulo(d) > tiny ? Div(s, d) : LPComplex(0);
   }
   for (int j = 0; j < M; ++j)
     if (!Finite(c[j])) {
