@@ -139,7 +139,8 @@ double Residual(const LPComplex* p, int n, LPComplex z) {
 }
 
 // One root of the polynomial p of degree n (p[0] the leading coefficient): Newton steps from 0,
-// the pattern search from where they end, and Newton again. The search starts with a step of at
+// then, unless they reached a root to working accuracy, the pattern search from where they end
+// and Newton again. The search starts with a step of at
 // least 1e-6 of the size of the roots. Newton from 0 on a polynomial with real coefficients never
 // leaves the real axis, and near a cluster of roots the value is too flat for the search to find
 // the way off it; when the point reached is not a root to working accuracy, the same is tried
@@ -150,6 +151,7 @@ LPComplex FindRoot(const LPComplex* p, int n) {
   auto attempt = [&](LPComplex start) {
     LPComplex z = start, f;
     LPComplex step = Newton(p, n, z, f);
+    if (Residual(p, n, z) <= 1) return z;  // already a root to working accuracy
     const double floor = 1e-6 * std::max(DBLmodulo(z), size);
     if (std::isfinite(floor) && DBLmodulo(step) < floor) step = floor;
     PatternSearch(p, n, z, step);
