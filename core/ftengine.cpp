@@ -5,9 +5,11 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/datamovers.h"
+#include "core/lp.h"
 #include "core/phase.h"
 #include "core/weighting.h"
 #include "platform/fft.h"
@@ -26,7 +28,8 @@
 
 namespace {
 
-LPFilling gLPFilling;
+// Forward prediction with the fast method (linear-prediction module).
+LPFilling gLPFilling{LPFillMemory, LPFillPredict};
 
 // Columns gathered at a time when the dimension is not the fastest one: whole cache lines of
 // every row read.
@@ -206,7 +209,7 @@ void Conclude(Spectrum& s, const FTOptions& o, int d, bool phased = false) {
 
 }  // namespace
 
-void SetLPFilling(const LPFilling& filling) { gLPFilling = filling; }
+LPFilling SetLPFilling(const LPFilling& filling) { return std::exchange(gLPFilling, filling); }
 
 void RunEngine(Spectrum& s, FTOptions& o) {
   const int d = s.level;

@@ -19,9 +19,9 @@ inline constexpr int32_t kLargestTransform = 1048576;
 // cannot be applied across the indirect dimension). On memory shortage it alerts and stops.
 void RunEngine(Spectrum& s, FTOptions& options);
 
-// The forward linear prediction of the transform's "Use Linear Prediction" option. The
-// linear-prediction module installs it; until then (or after SetLPFilling({})) the filling is
-// skipped and the data are zero filled.
+// The forward linear prediction of the transform's "Use Linear Prediction" option: by default the
+// fast method of the linear-prediction module; after SetLPFilling({}) the filling is skipped and
+// the data are zero filled.
 struct LPFilling {
   // Workspace, in double-complex cells, that the coefficients of `order` (M) signals from
   // `equations` (K) equations need.
@@ -31,4 +31,5 @@ struct LPFilling {
   void (*predict)(float* R, float* I, int64_t equations, int64_t order, int64_t first, int64_t last,
                   std::complex<double>* work) = nullptr;
 };
-void SetLPFilling(const LPFilling& filling);
+// Installs a filling and returns the one it replaces.
+LPFilling SetLPFilling(const LPFilling& filling);

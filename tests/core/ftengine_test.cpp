@@ -62,9 +62,9 @@ class RecordingLP {
  public:
   RecordingLP() {
     calls = 0;
-    SetLPFilling({&Memory, &Predict});
+    previous_ = SetLPFilling({&Memory, &Predict});
   }
-  ~RecordingLP() { SetLPFilling({}); }
+  ~RecordingLP() { SetLPFilling(previous_); }
   static int64_t Memory(int64_t K, int64_t M) { return K + M; }
   static void Predict(float* R, float* I, int64_t K, int64_t M, int64_t first, int64_t last, std::complex<double>*) {
     ++calls;
@@ -76,6 +76,9 @@ class RecordingLP {
   }
   static inline int calls = 0;
   static inline int64_t equations = 0, order = 0, from = 0, to = 0;
+
+ private:
+  LPFilling previous_;
 };
 
 }  // namespace
@@ -275,10 +278,12 @@ TEST(RunEngine, LinearPredictionHook) {
     EXPECT_EQ(RecordingLP::to, 2047);
     EXPECT_FLOAT_EQ(s.Rdata[2047], 32.0f / 1000);
   }
+  const LPFilling previous = SetLPFilling({});
   Spectrum s = OneD(Constant(1000), Frame(1000, kSW, kMHz, kCarrier));
   FTOptions o = Options(2048, kFTLinearPrediction | kFTConjugate | kFTStopBeforeFFT);
   RunEngine(s, o);
   EXPECT_EQ(s.Rdata[2047], 0);
+  SetLPFilling(previous);
 }
 
 // With shuffle 1, 256 stored values leave 128 complex points per vector before zero filling.
