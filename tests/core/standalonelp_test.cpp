@@ -175,4 +175,30 @@ TEST(RunEngineLP, FillingPredictsTheDroppedPointsOfEveryTransformedDimension) {
       EXPECT_LT(Worst(s.Rdata.data() + c * 256, s.Idata.data() + c * 256, 100, 255, 0, factor[c] * 32.0 / 100), 1e-4)
           << "column " << c;
   }
+  {  // Phase-sensitive pairs along the indirect dimension: both hypercomplex blocks are filled.
+    std::vector<std::vector<cd>> rows;
+    for (int t1 = 0; t1 < 200; ++t1) {
+      const cd f = Fid(t1 / 2), g = cd(0, 0.5) * Fid(t1 / 2);  // the two halves of each pair
+      const bool odd = t1 % 2;
+      rows.push_back(std::vector<cd>(3, cd(odd ? f.imag() : f.real(), odd ? g.imag() : g.real())));
+    }
+    Spectrum s = synthetic::TwoD(rows, synthetic::Frame(3, 5000, 500, 4.7), synthetic::Frame(200, 2000, 125, 40, 13));
+    s.level = 1;
+    FTOptions o;
+    o.size = 256;
+    o.shuffle = 1;
+    o.flags = kFTLinearPrediction | kFTHypercomplex | kFTConjugate | kFTStopBeforeFFT;
+    RunEngine(s, o);
+    ASSERT_EQ(s.frame[0].pts, 2);
+    ASSERT_EQ(s.Rdata.size(), 2u * 3 * 256);
+    const double weight = 32.0 / 200;
+    for (int block = 0; block < 2; ++block) {
+      const float* R = s.Rdata.data() + block * 3 * 256;
+      const float* I = s.Idata.data() + block * 3 * 256;
+      const cd factor = block == 0 ? cd(weight) : cd(0, 0.5 * weight);
+      double worst = 0;
+      for (int k = 100; k < 256; ++k) worst = std::max(worst, std::abs(cd(R[k], I[k]) / factor - Fid(k)));
+      EXPECT_LT(worst / std::abs(Fid(0)), 1e-4) << "block " << block;
+    }
+  }
 }
