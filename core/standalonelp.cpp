@@ -105,13 +105,11 @@ int StandAloneLP(Spectrum& s, const LinearPredictionStep& lp, int ranges) {
     if (P < L) {
       // The stored points move up past the ones to be predicted before them; the new places
       // start as zeros.
-      std::copy_backward(R, R + P, R + P - low);
-      std::fill(R, R - low, 0.0f);
-      std::fill(R + P - low, R + L, 0.0f);
-      if (I) {
-        std::copy_backward(I, I + P, I + P - low);
-        std::fill(I, I - low, 0.0f);
-        std::fill(I + P - low, I + L, 0.0f);
+      for (float* x : {R, I}) {
+        if (!x) continue;
+        if (low < 0) std::copy_backward(x, x + P, x + P - low);
+        std::fill(x, x - low, 0.0f);
+        std::fill(x + P - low, x + L, 0.0f);
       }
     }
     for (size_t i = 0; i < use.size(); ++i) {
