@@ -268,17 +268,19 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   const bool deleteFirst = o.echo > 0 && o.echo < L1;
   const int64_t offset = deleteFirst ? o.echo : 0;
 
-  // Linear-prediction filling up to N.
+  // Linear-prediction filling up to N, from the values kept after the deleted first ones (the
+  // zeros that deleting leaves at the end are not data to predict from).
   const LPFilling lp = gLPFilling;
   bool predict = false;
   int64_t order = 0, equations = 0;
+  const int64_t known = L1 - offset;
   std::vector<std::complex<double>> work;
   if ((o.flags & kFTLinearPrediction) && L1 < N && lp.predict && lp.memory) {
-    order = std::min<int64_t>(L1 / 16, 24);
-    equations = L1 - order - 1;
+    order = std::min<int64_t>(known / 16, 24);
+    equations = known - order - 1;
     if (order > 0 && equations > 0) {
       try {
-        work.resize(static_cast<size_t>(std::max(lp.memory(equations, order), N + 2 * order - L1)));
+        work.resize(static_cast<size_t>(std::max(lp.memory(equations, order), N + 2 * order - known)));
         predict = true;
       } catch (const std::exception&) {
         predict = false;  // no workspace: plain zero filling
@@ -351,7 +353,7 @@ void RunEngine(Spectrum& s, FTOptions& o) {
       for (int64_t j = 0; j < count; ++j) {
         float* vr = r + j * N;
         float* vi = m + j * N;
-        lp.predict(vr, vi, equations, order, L1, N - 1, work.data());
+        lp.predict(vr, vi, equations, order, known, N - 1, work.data());
         if (weighted)
           for (int64_t k = 0; k < N; ++k) {
             vr[k] *= wR[k];

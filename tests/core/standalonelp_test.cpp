@@ -155,6 +155,12 @@ TEST(RunEngineLP, FillingPredictsTheDroppedPointsOfEveryTransformedDimension) {
     RunEngine(s, o);
     ASSERT_EQ(s.Rdata.size(), 2048u);
     EXPECT_LT(Worst(s.Rdata.data(), s.Idata.data(), 1000, 2047, 0, weight), 1e-4);
+    // With the first 3 points deleted, the prediction starts after the 997 kept ones.
+    Spectrum shifted = OneD(1000);
+    o.echo = 3;
+    RunEngine(shifted, o);
+    EXPECT_LT(Worst(shifted.Rdata.data(), shifted.Idata.data(), 997, 2047, 3, weight), 1e-4);
+    o.echo = 0;
     Spectrum zero = OneD(1000);
     o.flags = kFTConjugate | kFTStopBeforeFFT;
     RunEngine(zero, o);
