@@ -3,6 +3,8 @@
 // zLow holds the end-point count of the tilt correction (0 = none).
 #pragma once
 
+#include <cstdint>
+
 struct IntegralRegion {
   float xHigh = 10000, xLow = -10000;
   float yHigh = 10000, yLow = -10000;
@@ -10,3 +12,12 @@ struct IntegralRegion {
 
   int dimensionality() const { return zHigh < 5000 ? 3 : yHigh < 5000 ? 2 : 1; }
 };
+
+// The six limits in their order: X high, X low, Y high, Y low, Z high, Z low; none beyond.
+float* RegionLimit(IntegralRegion& region, int i);
+
+// Re-maps the (high, low) pairs of a region after an axis permutation; from and to hold the
+// dimension numbers before and after, ending at the third entry or at a 0.
+void TransposeIntegral(IntegralRegion& region, const int8_t from[3], const int8_t to[3]);
+// Adds delta to the two limits starting at index (0 X, 2 Y, 4 Z).
+void ShiftIntegral(IntegralRegion& region, int index, double delta);

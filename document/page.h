@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/integralregion.h"
 #include "core/layoutaxis.h"
 #include "platform/color.h"
 
@@ -133,12 +134,6 @@ void RemoveInsets(Page& page);
 // Re-referencing: adds delta ppm to the axis that shows dimension (or to Z of a 2D layout).
 void ShiftLimits(Layout& layout, int dimension, double delta);
 void ShiftPageValues(Page& page, int dimension, double delta);
-// Re-maps the (high, low) pairs of a region after an axis permutation; from and to hold the
-// dimension numbers before and after, ending at the third entry or at a 0.
-void TransposeIntegral(IntegralRegion& region, const int8_t from[3], const int8_t to[3]);
-// Adds delta to the two limits starting at index (0 X, 2 Y, 4 Z).
-void ShiftIntegral(IntegralRegion& region, int index, double delta);
-
 // Horizontal shift in points of the trace drawn at height y of a stacked or white-washed plot.
 double Skewness(const Layout& layout, double y);
 
