@@ -10,9 +10,9 @@
 #include "core/displaybuffer.h"
 #include "core/integralregion.h"
 #include "core/linalg.h"
-#include "platform/services.h"
 #include "core/signalmask.h"
 #include "core/spectrum.h"
+#include "platform/services.h"
 
 namespace {
 
