@@ -140,6 +140,17 @@ bool IntegerAt(const std::string& s, size_t& i, int64_t& value) {
   return true;
 }
 
+// The delay, in points, of a filter of n stages with orders o and decimation factors f: the sum
+// over the stages, last first, of o_i / (2 f_i f_(i+1) ... f_(n-1)); 0 when it is not positive.
+double StagesDelay(int64_t n, const int64_t* orders, const int64_t* factors) {
+  double delay = 0, product = 1;
+  for (int64_t k = n - 1; k >= 0; --k) {
+    product *= static_cast<double>(factors[k]);
+    delay += static_cast<double>(orders[k]) / (2 * product);
+  }
+  return std::isfinite(delay) && delay > 0 ? delay : 0;  // a negative delay is no delay
+}
+
 // The delay of the digital filter, in points, from its description after "STOP_RIPPLE" in the
 // parameter section: the number of stages n, their orders o and decimation factors f. The delay
 // is the sum over the stages, last first, of o_i / (2 f_i f_(i+1) ... f_(n-1)). 0 when there is
@@ -165,12 +176,44 @@ double FilterDelay(ParameterText& text) {
     i = SkipControl(*s, i);
     if (!IntegerAt(*s, i, factors[k]) || factors[k] == 0) return 0;
   }
-  double delay = 0, product = 1;
-  for (int64_t k = n - 1; k >= 0; --k) {
-    product *= static_cast<double>(factors[k]);
-    delay += static_cast<double>(orders[k]) / (2 * product);
+  return StagesDelay(n, orders, factors);
+}
+
+// The text value of a parameter of the section: the 16 bytes that end 4 bytes before its name
+// (names are padded with blanks), or empty when the name is not there.
+std::string NamedValue(const std::string& s, std::string_view name) {
+  size_t at = 0;
+  while ((at = s.find(name, at)) != std::string::npos) {
+    size_t end = at + name.size();
+    if (at >= 20 && s[at - 1] == '\0' && end < s.size() && s[end] == ' ') {
+      std::string v = s.substr(at - 20, 16);
+      return v.substr(0, v.find('\0'));
+    }
+    at = end;
   }
-  return std::isfinite(delay) && delay > 0 ? delay : 0;  // a negative delay is no delay
+  return {};
+}
+
+// Newer files keep the filter as named parameters instead: "orders" holds the number of stages
+// and their orders ("2 54 73"), "factors" the decimation factors ("8  2").
+double NamedFilterDelay(ParameterText& text) {
+  const std::string* s = text.section();
+  if (!s) return 0;
+  std::string orderText = NamedValue(*s, "orders"), factorText = NamedValue(*s, "factors");
+  constexpr int64_t kMostStages = 32;
+  int64_t n = 0, orders[kMostStages], factors[kMostStages];
+  size_t i = 0;
+  auto next = [](const std::string& t, size_t& at, int64_t& v) {
+    while (at < t.size() && t[at] == ' ') ++at;
+    return IntegerAt(t, at, v);
+  };
+  if (!next(orderText, i, n) || n < 1 || n > kMostStages) return 0;
+  for (int64_t k = 0; k < n; ++k)
+    if (!next(orderText, i, orders[k])) return 0;
+  i = 0;
+  for (int64_t k = 0; k < n; ++k)
+    if (!next(factorText, i, factors[k]) || factors[k] == 0) return 0;
+  return StagesDelay(n, orders, factors);
 }
 
 bool Finite(const NMRFrame& f) {
@@ -219,6 +262,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
   double delay = 0;
   if (DigitalFilterOn(parameters)) {
     delay = FilterDelay(parameters);
+    if (delay == 0) delay = NamedFilterDelay(parameters);
     if (delay == 0) fid->flags |= kFIDMeasureTimeShift;
   }
 

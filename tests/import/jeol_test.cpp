@@ -313,7 +313,9 @@ TEST(JeolDelta, RealFilesAgreeWithTheirHeaders) {
     EXPECT_EQ(NucleusText(f), c.nucleus);
     EXPECT_EQ(fid->tIndex, 1);
     EXPECT_TRUE(fid->flags & kFIDLittleEndian);
-    EXPECT_TRUE(fid->flags & kFIDMeasureTimeShift) << "a digital filter without its description";
+    // The filter's named "orders" (2 54 73) and "factors" (8 2): 73 / (2 2) + 54 / (2 8 2) points.
+    EXPECT_FALSE(fid->flags & kFIDMeasureTimeShift);
+    EXPECT_FLOAT_EQ(f.timeshift, -19.9375f);
     Spectrum s = Decode(*fid, kDeltaCode);
     ASSERT_EQ(s.Rdata.size(), 32768u);
     ASSERT_EQ(s.Idata.size(), 32768u);
