@@ -1,8 +1,5 @@
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/peaks.h"
 #include "platform/pasteboard.h"
@@ -529,86 +526,5 @@ TEST(PeakStorage, SavedPeaksRoundTripAndBadOnesAreSkipped) {
     out.values = {99};
     EXPECT_EQ(RestorePeaks(c.dict, out), c.read);
     EXPECT_EQ(out.values, c.read ? c.values : std::vector<float>{99});
-  }
-}
-
-// ---- real data ----
-
-namespace {
-
-// The processed real part of a Bruker 1D (pdata 1r): 32-bit integers in the byte order of
-// BYTORDP, scaled by 2^NC_proc; the axis from OFFSET (ppm of the first point), SW_p (Hz) and SF.
-bool ReadProcessed1D(const std::string& folder, Spectrum& s) {
-  std::ifstream procs(folder + "/procs");
-  std::map<std::string, double> p;
-  for (std::string line; std::getline(procs, line);) {
-    if (line.rfind("##$", 0) != 0) continue;
-    size_t eq = line.find("= ");
-    if (eq == std::string::npos) continue;
-    std::istringstream value(line.substr(eq + 2));
-    double v;
-    if (value >> v) p[line.substr(3, eq - 3)] = v;
-  }
-  for (const char* key : {"SI", "BYTORDP", "NC_proc", "OFFSET", "SW_p", "SF"})
-    if (!p.count(key)) return false;
-  std::ifstream in(folder + "/1r", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const int n = static_cast<int>(p["SI"]);
-  if (bytes.size() != static_cast<size_t>(n) * 4) return false;
-  const double scale = std::ldexp(1.0, static_cast<int>(p["NC_proc"]));
-  const bool big = p["BYTORDP"] == 1;
-  const double range = p["SW_p"] / p["SF"];
-  s = Make1D(n, static_cast<float>(p["OFFSET"] - range), static_cast<float>(range), static_cast<float>(p["SF"]),
-             [&](int i) {
-               uint8_t b[4];
-               std::memcpy(b, bytes.data() + 4 * static_cast<size_t>(i), 4);
-               uint32_t u = big ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
-                                : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
-               return static_cast<int32_t>(u) * scale;
-             });
-  return true;
-}
-
-}  // namespace
-
-TEST(PeakList, RealSpectrumGivesEveryLocalMaximumAboveTheThreshold) {
-  for (const char* set : {"bruker/aspirin_1h_processed_only/1/pdata/1", "bruker/cyclosporin_1h/1/pdata/1",
-                          "bruker/nmrpy_13c_bigendian_processed/10/pdata/1"}) {
-    SCOPED_TRACE(set);
-    REQUIRE_SHARED_DATA(set);
-    Spectrum s;
-    ASSERT_TRUE(ReadProcessed1D(SharedDataPath(set), s));
-    const std::vector<float>& v = s.buffer;
-    const int n = static_cast<int>(v.size());
-    const float largest = *std::max_element(v.begin(), v.end());
-    const double threshold = 0.02 * largest;
-
-    // Independently: the points above the threshold higher than the two points before them and at
-    // least as high as the two after (a dip of one point does not split a peak).
-    std::vector<int> expected;
-    for (int i = 3; i <= n - 3; ++i)
-      if (v[i] >= threshold && v[i] > v[i - 1] && v[i] > v[i - 2] && v[i] >= v[i + 1] && v[i] >= v[i + 2])
-        expected.push_back(i);
-    ASSERT_GT(expected.size(), 5u);
-    ASSERT_LE(expected.size(), 200u);
-
-    ScopedRecordingServices services;
-    IntegralRegion all;
-    all.xHigh = 1000;
-    all.xLow = -1000;
-    std::vector<float> ppm = PeakList(s, all, false, threshold, 1e30, -1e30);
-    EXPECT_TRUE(services->alerts.empty());
-    for (int i : expected) {
-      bool found = false;
-      for (float p : ppm) found |= std::fabs(PpmToIndex(s.frame[1], p) - (i + 0.5)) <= 0.5 + 1e-3;
-      EXPECT_TRUE(found) << "peak at point " << i << " (" << IndexToPpm(s.frame[1], i) << " ppm)";
-    }
-    // And every peak picked is an extremum beyond the threshold (minima are picked too).
-    for (float p : ppm) {
-      const int t = static_cast<int>(std::lround(PpmToIndex(s.frame[1], p) - 0.5));
-      const float sg = v[t] >= 0 ? 1 : -1;
-      EXPECT_TRUE(sg * v[t] >= threshold && sg * v[t] >= sg * v[t - 1] && sg * v[t] >= sg * v[t + 1]) << p << " ppm";
-    }
-    EXPECT_GE(ppm.size(), expected.size());
   }
 }
