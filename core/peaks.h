@@ -1,7 +1,8 @@
 // Peak picking and the peak table. In 1D a peak is a local extremum of the display buffer above a
 // threshold, placed to a fraction of a point by a parabola through its top three points; in 2D and
 // 3D a peak is a point that is a local maximum along every dimension within minimum separations
-// given in Hz. The document keeps the result as a PickedPeaks list.
+// given in Hz. The document keeps the result as a PickedPeaks list. Selections and boxes come as
+// IntegralRegion records: the document's selection holds the same six ppm values in the same order.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,12 @@ struct PickedPeaks {
   std::vector<float> values;
   uint8_t perPeak = 1;  // 1, 2 or 3
 
-  uint16_t count() const { return perPeak ? static_cast<uint16_t>(values.size() / perPeak) : 0; }
+  // At most kMaxPeakCount: the saved count is an unsigned 16-bit number.
+  size_t count() const { return perPeak ? values.size() / perPeak : 0; }
   const float* peak(size_t i) const { return values.data() + i * perPeak; }
 };
 
-// The peak count is an unsigned 16-bit number: no list grows past it.
+// No list grows past it.
 inline constexpr size_t kMaxPeakCount = 65535;
 // Limits of one picking run; a run that finds more adds none.
 inline constexpr int kMax1DPeaks = 200;

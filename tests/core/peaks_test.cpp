@@ -210,7 +210,7 @@ TEST(PeakPicking2D, AGridOfNinePeaksGivesNinePeaksAtTheirPoints) {
   PeakPicking2DOptions o = Options(100, 1e6);
   ASSERT_EQ(AugmentedList(list, s, Everything(), o), 9);
   EXPECT_EQ(list.perPeak, 2);
-  ASSERT_EQ(list.count(), 9);
+  ASSERT_EQ(list.count(), 9u);
   for (const CrossPeak& p : grid) {
     bool found = false;
     for (size_t i = 0; i < 9; ++i)
@@ -223,7 +223,7 @@ TEST(PeakPicking2D, AGridOfNinePeaksGivesNinePeaksAtTheirPoints) {
   box.xHigh = static_cast<float>(index2ppm(s.frame[2], 50));
   box.xLow = static_cast<float>(index2ppm(s.frame[2], 70));
   EXPECT_EQ(AugmentedList(list, s, box, o), 3);
-  EXPECT_EQ(list.count(), 12);
+  EXPECT_EQ(list.count(), 12u);
 }
 
 TEST(PeakPicking2D, SignsLimitsAndTheLargestPoint) {
@@ -278,7 +278,7 @@ TEST(PeakPicking2D, APickPastTheLimitAlertsAndAddsNone) {
     PeakPicking2DOptions o = Options(100, 1e6);
     const int added = AugmentedList(list, s, Everything(), o);
     EXPECT_EQ(added, count == 200 ? 200 : 0);
-    EXPECT_EQ(list.count(), count == 200 ? 201 : 1);
+    EXPECT_EQ(list.count(), count == 200 ? 201u : 1u);
     ASSERT_EQ(services->alerts.size(), count == 200 ? 0u : 1u);
     if (count == 201) {
       EXPECT_EQ(services->alerts[0].title, kTooMany);
@@ -324,7 +324,7 @@ TEST(PeakPicking3D, APeakMustBeAMaximumAlongZTooAndListHelpersUseItsPlane) {
   PickedPeaks slice = SliceTheList(s, list, IndexToPpm(fz, 6));
   EXPECT_EQ(slice.perPeak, 2);
   EXPECT_EQ(slice.values, (std::vector<float>{list.peak(1)[0], list.peak(1)[1]}));
-  EXPECT_EQ(SliceTheList(s, list, IndexToPpm(fz, 5)).count(), 0);
+  EXPECT_EQ(SliceTheList(s, list, IndexToPpm(fz, 5)).count(), 0u);
 
   // Cleaning a box that holds the first peak in X and Y but not in Z keeps it.
   IntegralRegion box = Everything();
@@ -332,11 +332,11 @@ TEST(PeakPicking3D, APeakMustBeAMaximumAlongZTooAndListHelpersUseItsPlane) {
   box.xLow = static_cast<float>(index2ppm(fx, 12));
   box.zHigh = static_cast<float>(IndexToPpm(fz, 6));
   box.zLow = static_cast<float>(IndexToPpm(fz, 7));
-  EXPECT_EQ(Cleaned_nD_List(list, box).count(), 2);
+  EXPECT_EQ(Cleaned_nD_List(list, box).count(), 2u);
   box.zHigh = 10000;
   box.zLow = -10000;
   PickedPeaks cleaned = Cleaned_nD_List(list, box);
-  ASSERT_EQ(cleaned.count(), 1);
+  ASSERT_EQ(cleaned.count(), 1u);
   EXPECT_EQ(cleaned.peak(0)[0], list.peak(1)[0]);
 
   // A 2D list is not mixed into a 3D pick.
