@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/displaybuffer.h"
+
 BufferView DisplayBuffer(Spectrum& s) {
+  if (s.Yindex == 0 && (s.flags & kSpecBufferStale)) FillBuffer(s);
   BufferView b;
   int idx = s.Xindex >= 1 && s.Xindex <= 3 ? s.Xindex : 1;
   int64_t n = std::min<int64_t>(std::max(s.frame[idx].pts, 0), static_cast<int64_t>(s.buffer.size()));

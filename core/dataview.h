@@ -13,8 +13,8 @@ struct BufferView {
   bool empty() const { return n <= 0 || !v; }
 };
 
-// The display buffer of a 1D spectrum (real part minus the baseline polynomial). The document
-// keeps it fresh (FillBuffer) before asking for peaks, integrals or read-outs.
+// The display buffer of a 1D spectrum (real part minus the baseline polynomial), refilled first
+// when flag 0x08 says it is stale.
 BufferView DisplayBuffer(Spectrum& s);
 
 struct MatrixView {

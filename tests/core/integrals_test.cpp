@@ -2,6 +2,7 @@
 #include <numeric>
 
 #include "core/integrals.h"
+#include "core/signalmask.h"
 #include "platform/pasteboard.h"
 #include "tests/core/spectrumfixtures.h"
 #include "tests/support/testsupport.h"
@@ -57,6 +58,18 @@ TEST(Integral, PeakOnASlopedBaselineMatchesItsAreaWithEndPointCorrection) {
   EXPECT_EQ(CalculateIntegral(s, Region1D(f, 9000, 7000)), 0);
 }
 
+TEST(Integral, AStaleDisplayBufferIsRefilledWithoutTheBaselinePolynomial) {
+  // Rdata: 5 everywhere, and 10 over 20 points; the baseline polynomial is the constant 5.
+  Spectrum s = Make1D(1000, 0, 10, 400, [](int i) { return i >= 100 && i < 120 ? 15.0 : 5.0; });
+  double poly[1] = {5};
+  s.poly = poly;
+  s.corrNo = 0;
+  s.buffer.clear();
+  s.flags |= kSpecBufferStale;
+  EXPECT_NEAR(CalculateIntegral(s, Region1D(s.frame[1], 50, 200)), 20 * 10, 1e-3);
+  EXPECT_FALSE(s.flags & kSpecBufferStale);
+}
+
 TEST(Integral, BoxesSumTheirPointsAndA3DRegionUsesThePlaneOfItsZLimits) {
   // 2D: every point 1; the end column and row are excluded.
   Spectrum s2 = MakeND(1, 2, 0, Frame(100, 0, 10, 500), Frame(50, 0, 100, 125, 13, 'C'), NMRFrame{},
@@ -102,6 +115,31 @@ TEST(Integral, RegionsFromASignalMaskKeepThoseAboveTheLargestOverTheRatio) {
   // A short mask and a ratio of 0 are harmless.
   EXPECT_TRUE(IntegralsFromMap(s, std::vector<uint8_t>(120, 1), largest, 0).empty());
   EXPECT_TRUE(std::isfinite(largest));
+}
+
+TEST(Integral, AutomaticIntegrationFindsEachSignalOfTheDisplayBuffer) {
+  // Three Lorentzians on a little noise: areas in the ratio 100 : 10 : 1.
+  uint32_t seed = 1;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24) - 0.5;
+  };
+  Spectrum s = Make1D(16384, 0, 12, 400, [&](int i) {
+    return Lorentzian(i, 3000, 1000, 3) + Lorentzian(i, 8000, 100, 3) + Lorentzian(i, 13000, 10, 3) + 0.05 * noise();
+  });
+  auto cutter = NewAutoCutter(s.buffer.data(), 16384, s.frame[1].range);
+  ASSERT_TRUE(cutter);
+  for (auto [ratio, regions] : {std::pair<double, size_t>{50, 2}, {200, 3}}) {
+    double largest = 0;
+    IntegralList found = IntegralsFromMap(s, MorphoMap(*cutter, 10, 0.02), largest, ratio);
+    ASSERT_EQ(found.size(), regions) << "ratio " << ratio;
+    for (size_t k = 0; k < regions; ++k) {
+      const double centre = 3000 + 5000 * k + 0.5;  // in real indexes: descending ppm, as in the mask
+      EXPECT_LT(PpmToIndex(s.frame[1], found[k].xHigh), centre);
+      EXPECT_GT(PpmToIndex(s.frame[1], found[k].xLow), centre);
+    }
+    EXPECT_NEAR(largest * ratio, CalculateIntegral(s, found[0]), 1e-6 * largest * ratio);
+  }
 }
 
 // ---- regions under a click ----

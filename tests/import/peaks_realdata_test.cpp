@@ -27,10 +27,8 @@ TEST(PeakPickingRealData, EveryLocalMaximumAboveTheThresholdIsPicked) {
     ASSERT_EQ(ReadFID(*r.fid, s), 0);
     ASSERT_EQ(s.level, 0);
     ASSERT_EQ(s.Yindex, 0);
-    // The display buffer of a processed spectrum without a baseline polynomial is its real part.
-    s.buffer = s.Rdata;
-    s.flags &= ~kSpecBufferStale;
-    const std::vector<float>& v = s.buffer;
+    // A processed spectrum without a baseline polynomial shows its real part.
+    const std::vector<float>& v = s.Rdata;
     const int n = static_cast<int>(v.size());
     const NMRFrame& f = s.frame[s.Xindex];
     const double threshold = 0.02 * *std::max_element(v.begin(), v.end());
