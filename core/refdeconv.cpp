@@ -11,7 +11,7 @@
 namespace {
 
 // The stored reference: its time-domain correction (reference over ideal line) on the first half
-// of a transform of gRefSize points.
+// of a transform of size points.
 struct Reference {
   std::vector<float> re, im;
   int32_t size = 0;
@@ -64,7 +64,6 @@ int32_t UndressPeaks(float* data, int32_t n, int32_t from, int32_t to, int32_t s
     if (from < to && sum != 0 && std::isfinite(sum)) {
       std::vector<float> re(N, 0.0f), im(N, 0.0f), idealR(N, 0.0f), idealI(N, 0.0f);
       std::copy(data + from, data + to + 1, re.begin() + from);
-      FFTSplit(re.data(), im.data(), N, FFTDirection::Inverse);
       double main = sum / half;
       if (satellites > 0) main *= kMainFraction;
       idealR[top] = static_cast<float>(main);
@@ -73,7 +72,9 @@ int32_t UndressPeaks(float* data, int32_t n, int32_t from, int32_t to, int32_t s
         idealR[top - satellites] = side;
         idealR[top + satellites] = side;
       }
-      FFTSplit(idealR.data(), idealI.data(), N, FFTDirection::Inverse);
+      if (!FFTSplit(re.data(), im.data(), N, FFTDirection::Inverse) ||
+          !FFTSplit(idealR.data(), idealI.data(), N, FFTDirection::Inverse))
+        return gPeak.size;
       ComplexDivide(re.data(), im.data(), idealR.data(), idealI.data(), half);
       gPeak.re = std::move(re);
       gPeak.im = std::move(im);
@@ -83,7 +84,7 @@ int32_t UndressPeaks(float* data, int32_t n, int32_t from, int32_t to, int32_t s
 
     std::vector<float> re(N, 0.0f), im(N, 0.0f);
     std::copy(data, data + n, re.begin());
-    FFTSplit(re.data(), im.data(), N, FFTDirection::Inverse);
+    if (!FFTSplit(re.data(), im.data(), N, FFTDirection::Inverse)) return gPeak.size;
     re[0] *= 0.5f;
     im[0] *= 0.5f;
     std::fill(re.begin() + half, re.end(), 0.0f);
@@ -94,10 +95,11 @@ int32_t UndressPeaks(float* data, int32_t n, int32_t from, int32_t to, int32_t s
       re[k] = static_cast<float>(re[k] * f);
       im[k] = static_cast<float>(im[k] * f);
     }
-    FFTSplit(re.data(), im.data(), N, FFTDirection::Forward);
+    if (!FFTSplit(re.data(), im.data(), N, FFTDirection::Forward)) return gPeak.size;
     std::copy(re.begin(), re.begin() + n, data);
   } catch (const std::bad_alloc&) {
-    // Memory is short: the data and the stored reference stay as they were.
+    // Memory is short: the data and the stored reference stay as they were (so they do when no
+    // FFT set-up can be made).
   }
   return gPeak.size;
 }

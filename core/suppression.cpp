@@ -108,7 +108,7 @@ int RunSuppression(Spectrum& s, const HighPassFilterStep& step, int ftflags) {
       }
       // The isolated signal goes back to its frequency and leaves the vector.
       const double back[2] = {0, -phi[f]};
-      PhaseMatrix(lowR.data() + 0, lowI.data(), P, back, 1, 1);
+      PhaseMatrix(lowR.data(), lowI.data(), P, back, 1, 1);
       for (int64_t k = skip; k < P; ++k) {
         R[k] -= lowR[k];
         I[k] -= lowI[k];
