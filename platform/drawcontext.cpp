@@ -44,19 +44,24 @@ DRect TransformRect(const AffineTransform& m, const DRect& r) {
 // --- paths
 
 void DrawPath::moveTo(double x, double y) {
-  elements_.push_back({Op::Move, {{x, y}, {}, {}}});
+  ops_.push_back(Op::Move);
+  points_.push_back({x, y});
   start_ = {x, y};
   hasCurrent_ = true;
 }
 
 void DrawPath::lineTo(double x, double y) {
   if (!hasCurrent_) return moveTo(x, y);
-  elements_.push_back({Op::Line, {{x, y}, {}, {}}});
+  ops_.push_back(Op::Line);
+  points_.push_back({x, y});
 }
 
 void DrawPath::curveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
   if (!hasCurrent_) moveTo(c1x, c1y);
-  elements_.push_back({Op::Curve, {{c1x, c1y}, {c2x, c2y}, {x, y}}});
+  ops_.push_back(Op::Curve);
+  points_.push_back({c1x, c1y});
+  points_.push_back({c2x, c2y});
+  points_.push_back({x, y});
 }
 
 void DrawPath::addArc(double cx, double cy, double r, double start, double end, bool clockwise) {
@@ -97,56 +102,67 @@ void DrawPath::addRect(const DRect& r) {
 }
 
 void DrawPath::closeSubpath() {
-  if (!hasCurrent_ || elements_.empty() || elements_.back().op == Op::Close) return;
-  elements_.push_back({Op::Close, {start_, {}, {}}});
+  if (!hasCurrent_ || ops_.empty() || ops_.back() == Op::Close) return;
+  ops_.push_back(Op::Close);
+  points_.push_back(start_);
 }
 
 void DrawPath::addPath(const DrawPath& other, const AffineTransform& m) {
-  for (const Element& e : other.elements_) {
-    switch (e.op) {
+  other.forEach([&](Op op, const DPoint* p) {
+    switch (op) {
       case Op::Move: {
-        DPoint p = m.apply(e.p[0]);
-        moveTo(p.x, p.y);
+        DPoint q = m.apply(p[0]);
+        moveTo(q.x, q.y);
         break;
       }
       case Op::Line: {
-        DPoint p = m.apply(e.p[0]);
-        lineTo(p.x, p.y);
+        DPoint q = m.apply(p[0]);
+        lineTo(q.x, q.y);
         break;
       }
       case Op::Curve: {
-        DPoint a = m.apply(e.p[0]), b = m.apply(e.p[1]), c = m.apply(e.p[2]);
+        DPoint a = m.apply(p[0]), b = m.apply(p[1]), c = m.apply(p[2]);
         curveTo(a.x, a.y, b.x, b.y, c.x, c.y);
         break;
       }
       case Op::Close: closeSubpath(); break;
     }
-  }
+  });
+}
+
+std::vector<DrawPath::Element> DrawPath::elements() const {
+  std::vector<Element> out;
+  out.reserve(ops_.size());
+  forEach([&](Op op, const DPoint* p) {
+    Element e{op, {p[0], {}, {}}};
+    if (op == Op::Curve) e.p[1] = p[1], e.p[2] = p[2];
+    out.push_back(e);
+  });
+  return out;
 }
 
 std::optional<DPoint> DrawPath::currentPoint() const {
-  if (elements_.empty()) return std::nullopt;
-  const Element& e = elements_.back();
-  return e.op == Op::Curve ? e.p[2] : e.p[0];
+  if (ops_.empty()) return std::nullopt;
+  return points_.back();
 }
 
 DRect DrawPath::boundingBox() const {
-  if (elements_.empty()) return {};
+  if (points_.empty()) return {};
   double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-  for (const Element& e : elements_) {
-    int n = e.op == Op::Curve ? 3 : 1;
-    for (int i = 0; i < n; ++i) {
-      x0 = std::min(x0, e.p[i].x), x1 = std::max(x1, e.p[i].x);
-      y0 = std::min(y0, e.p[i].y), y1 = std::max(y1, e.p[i].y);
-    }
+  for (const DPoint& p : points_) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
 DrawPath DrawPath::transformed(const AffineTransform& m) const {
   DrawPath out;
-  out.reserve(elements_.size());
-  out.addPath(*this, m);
+  out.ops_ = ops_;
+  out.points_.resize(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i) out.points_[i] = m.apply(points_[i]);
+  out.start_ = m.apply(start_);
+  out.hasCurrent_ = hasCurrent_;
   return out;
 }
 

@@ -68,12 +68,14 @@ enum class TextMode : uint8_t { Fill, Stroke, FillStroke, Invisible };
 enum class InterpolationQuality : uint8_t { Default, None, Low, High };
 
 // A path as a value: subpaths of lines and cubic curves, in the coordinates they were given in.
+// Stored compactly (one byte per element and the points after one another), since contour maps
+// and long traces make paths of millions of elements.
 class DrawPath {
  public:
   enum class Op : uint8_t { Move, Line, Curve, Close };
   struct Element {
     Op op;
-    DPoint p[3];  // Move, Line: p[0]; Curve: control points p[0], p[1], end p[2]
+    DPoint p[3];  // Move, Line: p[0]; Curve: control points p[0], p[1], end p[2]; Close: start
   };
 
   void moveTo(double x, double y);
@@ -87,16 +89,31 @@ class DrawPath {
   // Appends another path, its points mapped by m.
   void addPath(const DrawPath& other, const AffineTransform& m = {});
 
-  bool isEmpty() const { return elements_.empty(); }
-  const std::vector<Element>& elements() const { return elements_; }
+  bool isEmpty() const { return ops_.empty(); }
+  size_t elementCount() const { return ops_.size(); }
+  // Calls f(op, points) for each element; points as in Element::p.
+  template <class F>
+  void forEach(F&& f) const {
+    size_t k = 0;
+    for (Op op : ops_) {
+      f(op, &points_[k]);
+      k += op == Op::Curve ? 3 : 1;
+    }
+  }
+  // A copy of the elements, for inspection.
+  std::vector<Element> elements() const;
   std::optional<DPoint> currentPoint() const;
   // The bounding box of every point (control points included); empty for an empty path.
   DRect boundingBox() const;
   DrawPath transformed(const AffineTransform& m) const;
-  void reserve(size_t n) { elements_.reserve(n); }
+  void reserve(size_t elements) {
+    ops_.reserve(elements);
+    points_.reserve(elements);
+  }
 
  private:
-  std::vector<Element> elements_;
+  std::vector<Op> ops_;
+  std::vector<DPoint> points_;
   DPoint start_{};  // start of the current subpath, where Close returns
   bool hasCurrent_ = false;
 };

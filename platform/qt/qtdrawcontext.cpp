@@ -24,17 +24,15 @@ QColor ToQColor(const Color& c) {
 QPainterPath ToQPath(const DrawPath& path, FillRule rule) {
   QPainterPath q;
   q.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-  q.reserve(static_cast<int>(std::min<size_t>(path.elements().size(), 1u << 30)));
-  for (const DrawPath::Element& e : path.elements()) {
-    switch (e.op) {
-      case DrawPath::Op::Move: q.moveTo(e.p[0].x, e.p[0].y); break;
-      case DrawPath::Op::Line: q.lineTo(e.p[0].x, e.p[0].y); break;
-      case DrawPath::Op::Curve:
-        q.cubicTo(e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
-        break;
+  q.reserve(static_cast<int>(std::min<size_t>(path.elementCount(), 1u << 30)));
+  path.forEach([&](DrawPath::Op op, const DPoint* p) {
+    switch (op) {
+      case DrawPath::Op::Move: q.moveTo(p[0].x, p[0].y); break;
+      case DrawPath::Op::Line: q.lineTo(p[0].x, p[0].y); break;
+      case DrawPath::Op::Curve: q.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
       case DrawPath::Op::Close: q.closeSubpath(); break;
     }
-  }
+  });
   return q;
 }
 
