@@ -127,6 +127,7 @@ void DrawIntegralCurve(DrawContext& ctx, const float* buffer, int64_t points, co
 }
 
 struct LabelRows {
+  bool single = false;   // one row for every label
   double offset = 0;     // r: the distance between the two rows
   double limit[2] = {0, 0};
   int counter = 0;       // parity of the next label's row
@@ -137,7 +138,7 @@ void DrawIntegralValue(DrawContext& ctx, Spectrum& spectrum, const IntegralRegio
   double v = CalculateIntegral(spectrum, region) * info.normalization;
   std::string label = IntegralLabel(v, info.digits);
   if (region.zLow > 0.99) label = "(" + label + ")";
-  const int row = rows.counter++ & 1;
+  const int row = rows.single ? 0 : rows.counter++ & 1;
   const double y = layout.auxscale - row * rows.offset - 4;
   const Color& ink = Pure(1);
   ctx.saveGState();
@@ -179,7 +180,8 @@ void Draw1D(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const Integral
   const size_t count = regions ? regions->size() : 0;
   size_t next = 0;
   LabelRows rows;
-  rows.offset = (layout.mode & kModeIntegralsOneRow) ? 0 : (layout.auxscale - layout.mainscale) / 2;
+  rows.single = layout.mode & kModeIntegralsOneRow;
+  rows.offset = rows.single ? 0 : (layout.auxscale - layout.mainscale) / 2;
   rows.limit[0] = rows.limit[1] = layout.box.x + layout.box.width;
   rows.counter = static_cast<int>(count);
   const bool curves = layout.mode & kModeIntegralCurves;
