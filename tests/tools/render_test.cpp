@@ -1,0 +1,148 @@
+// vosk-render: made-up spectra against golden PNGs (drawn with the pinned DejaVu font, compared
+// with a small tolerance), its PDF, and real data sets through the opening road.
+#include <sys/wait.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <cmath>
+#include <cstdlib>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+int Render(const QStringList& args, std::string* output = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(VOSK_RENDER, args);
+  if (!p.waitForFinished(120000)) return -1;
+  if (output) *output = p.readAll().toStdString();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+std::string RunTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(30000)) return {};
+  return p.readAllStandardOutput().toStdString();
+}
+
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_render";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+}
+
+// The share of pixels whose channels differ by more than 64, and the mean difference.
+struct Difference {
+  double badShare = 1, mean = 255;
+};
+Difference Compare(const QImage& a, const QImage& b) {
+  Difference d;
+  if (a.size() != b.size()) return d;
+  QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+  int64_t bad = 0;
+  double sum = 0;
+  for (int r = 0; r < x.height(); ++r) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
+    const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
+    for (int c = 0; c < x.width(); ++c) {
+      int e = std::max({std::abs(qRed(p[c]) - qRed(q[c])), std::abs(qGreen(p[c]) - qGreen(q[c])),
+                        std::abs(qBlue(p[c]) - qBlue(q[c]))});
+      bad += e > 64;
+      sum += e;
+    }
+  }
+  double n = static_cast<double>(x.width()) * x.height();
+  return {static_cast<double>(bad) / n, sum / n};
+}
+
+// Pixels clearly darker than the white page inside a rectangle of the image (pixels, y down).
+int64_t InkIn(const QImage& image, QRect r) {
+  int64_t n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 200;
+  return n;
+}
+
+}  // namespace
+
+TEST(Render, MadeUpSpectraMatchTheirGoldenImages) {
+  EnsureApp();
+  struct Case {
+    const char* golden;
+    QStringList args;
+  };
+  const Case cases[] = {
+      {"1d_integrals", {"fixture:1d-integrals"}},
+      {"fid", {"fixture:fid"}},
+      {"2d_contours", {"--mode", "1", "--dashed", "fixture:2d"}},
+      {"2d_fast_redblue", {"--mode", "0", "--map", "2", "fixture:2d"}},
+      {"rows_whitewashed", {"--mode", "4", "fixture:rows"}},
+      {"rows_mosaic", {"--mode", "6", "fixture:rows"}},
+  };
+  const bool update = std::getenv("VOSK_UPDATE_GOLDEN") != nullptr;
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string out = dir.file(std::string(c.golden) + ".png");
+    const std::string golden = std::string(VOSK_RENDER_EXPECTED) + "/" + c.golden + ".png";
+    std::string log;
+    ASSERT_EQ(Render(QStringList(c.args) << QString::fromStdString(out), &log), 0) << c.golden << ": " << log;
+    QImage got(QString::fromStdString(out));
+    ASSERT_EQ(got.size(), QSize(600, 400)) << c.golden;
+    if (update) got.save(QString::fromStdString(golden));
+    QImage want(QString::fromStdString(golden));
+    ASSERT_FALSE(want.isNull()) << "missing golden " << golden << " (VOSK_UPDATE_GOLDEN=1 writes it)";
+    Difference d = Compare(got, want);
+    EXPECT_LT(d.badShare, 0.003) << c.golden;
+    EXPECT_LT(d.mean, 1.5) << c.golden;
+  }
+}
+
+TEST(Render, ThePdfHasThePageSizeTheTitleAndTheIntegralValues) {
+  TempDir dir;
+  ASSERT_EQ(Render({"--size", "500x300", "fixture:1d-integrals", QString::fromStdString(dir.file("a.png")),
+                    QString::fromStdString(dir.file("a.pdf"))}),
+            0);
+  std::string info = RunTool("pdfinfo", {QString::fromStdString(dir.file("a.pdf"))});
+  EXPECT_NE(info.find(" 500 x 300 pts"), std::string::npos) << info;
+  std::string text = RunTool("pdftotext", {QString::fromStdString(dir.file("a.pdf")), "-"});
+  EXPECT_NE(text.find("fixture:1d-integrals"), std::string::npos) << text;
+  // The tilt-corrected doublet's value stands in parentheses.
+  EXPECT_NE(text.find("("), std::string::npos) << text;
+}
+
+TEST(Render, BadInputGivesTheAlertOrTheUsage) {
+  TempDir dir;
+  WriteTestFile(dir.file("noise.bin"), std::string(300, '\x02'));
+  std::string log;
+  EXPECT_EQ(Render({QString::fromStdString(dir.file("noise.bin")), QString::fromStdString(dir.file("n.png"))}, &log), 1);
+  EXPECT_NE(log.find("alert Failed to Read the file"), std::string::npos) << log;
+  EXPECT_EQ(Render({"fixture:nothing", QString::fromStdString(dir.file("n.png"))}), 2);
+  EXPECT_EQ(Render({"only-one-argument"}), 2);
+  EXPECT_EQ(Render({"--scale", "100", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
+}
+
+TEST(Render, RealDataSetsThroughTheOpeningRoad) {
+  EnsureApp();
+  struct Case {
+    const char* path;
+    bool processed;
+  };
+  for (const Case& c : {Case{"bruker/aspirin_1h_processed_only/1", true}, Case{"bruker/cyclosporin_1h/1", false},
+                        Case{"bruker/cyclosporin_cosy/1", true}}) {
+    if (!SharedDataExists(c.path)) GTEST_SKIP() << "shared data not found: " << c.path;
+    TempDir dir;
+    QStringList args;
+    if (c.processed) args << "--processed";
+    args << QString::fromStdString(SharedDataPath(c.path)) << QString::fromStdString(dir.file("r.png"));
+    std::string log;
+    ASSERT_EQ(Render(args, &log), 0) << c.path << ": " << log;
+    QImage image(QString::fromStdString(dir.file("r.png")));
+    ASSERT_FALSE(image.isNull());
+    // Something is drawn inside the plotting box (the box of a new page on 600 x 400 points).
+    EXPECT_GT(InkIn(image, QRect(60, 60, 480, 280)), 200) << c.path;
+  }
+}
