@@ -107,7 +107,8 @@ QFont QtDrawContext::fontFor(const std::string& name, double size) {
   font.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 72));
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setKerning(false);
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias));
+  // Glyphs as the text gives them: no ligatures, no kerning (measuring and drawing agree).
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
   if (fonts_.size() > 256) fonts_.clear();
   fonts_.emplace(key, font);
   return font;

@@ -129,14 +129,13 @@ TEST(Render, RealDataSetsThroughTheOpeningRoad) {
   EnsureApp();
   struct Case {
     const char* path;
-    bool processed;
+    QStringList options;
   };
-  for (const Case& c : {Case{"bruker/aspirin_1h_processed_only/1", true}, Case{"bruker/cyclosporin_1h/1", false},
-                        Case{"bruker/cyclosporin_cosy/1", true}}) {
+  for (const Case& c : {Case{"bruker/aspirin_1h_processed_only/1", {"--processed"}}, Case{"bruker/cyclosporin_1h/1", {}},
+                        Case{"bruker/cyclosporin_cosy/1", {"--processed", "--mode", "1"}}}) {
     if (!SharedDataExists(c.path)) GTEST_SKIP() << "shared data not found: " << c.path;
     TempDir dir;
-    QStringList args;
-    if (c.processed) args << "--processed";
+    QStringList args = c.options;
     args << QString::fromStdString(SharedDataPath(c.path)) << QString::fromStdString(dir.file("r.png"));
     std::string log;
     ASSERT_EQ(Render(args, &log), 0) << c.path << ": " << log;

@@ -104,6 +104,11 @@ void ScaleLayout(Layout& l, const Spectrum& s) {
   l.mode &= ~uint32_t(kModeAutoScalePending);
   l.mode |= kModeClip;
   if (!l.is2D()) {
+    // A signal still in the time domain swings both ways: its baseline goes to the middle.
+    if (s.level > 0) {
+      l.box.height /= 2;
+      l.box.y += l.box.height;
+    }
     l.threshold = static_cast<float>(largest / (0.8 * l.box.height));
     return;
   }
