@@ -405,4 +405,31 @@ TEST(DrawSpectrum, TwoDIntegralsAreBoxedWithTheirValueAtTheRightEdge) {
   EXPECT_NEAR(texts[0]->origin.y, PpmToDocY(layout, 6), 1e-9);
 }
 
+TEST(DrawSpectrum, ThreeDPlotsShowThePlaneOfTheLayoutsZ) {
+  auto s = Make2D(20, 4);
+  s->Zindex = 3;
+  s->frame[3] = s->frame[1];
+  s->frame[3].pts = 3;
+  s->Rdata.assign(20 * 4 * 3, 0);
+  for (int c = 0; c < 20; ++c) s->Rdata[80 + 40 + c] = 10 * std::exp(-(c - 10) * (c - 10) / 4.0f);  // plane 1, row 2
+  const NMRFrame& fz = s->frame[3];
+  for (int plane = 0; plane < 3; ++plane) {
+    Layout layout = Layout2D(kContourMap);
+    layout.Z = static_cast<float>(IndexToPpm(fz, plane));
+    RecordingDrawContext ctx;
+    DrawSpectrum(*s, ctx, layout, nullptr, 1);
+    EXPECT_EQ(StrokesIn(ctx, kFirst).size(), plane == 1 ? 1u : 0u) << plane;
+  }
+  // A mosaic of a 3D spectrum of few rows: one line of tiles per plane from the shown one on.
+  Layout layout = Layout2D(kMosaic);
+  layout.Z = static_cast<float>(IndexToPpm(fz, 1));
+  RecordingDrawContext ctx;
+  DrawSpectrum(*s, ctx, layout, nullptr, 1);
+  EXPECT_EQ(ctx.texts(), (std::vector<std::string>{"0,1", "1,1", "2,1", "3,1", "0,2", "1,2", "2,2", "3,2"}));
+  auto strokes = ctx.opsOf(DrawOp::Kind::Stroke);
+  ASSERT_EQ(strokes.size(), 8u);
+  EXPECT_GT(strokes[2]->path.boundingBox().height, 1);  // row 2 of plane 1 holds the line
+  EXPECT_LT(strokes[6]->path.boundingBox().height, 1e-9);
+}
+
 #endif
