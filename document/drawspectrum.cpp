@@ -461,7 +461,7 @@ void DrawSpectrum(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const In
     if (plane.data && finite) {
       g.lowBound = -g.top / g.sy;
       g.highBound = 2 * (g.top / g.sy);
-      g.step = resolution / g.sx;
+      g.step = resolution > 0 ? resolution / g.sx : 0;
       size_t next = 0;
       for (size_t i = 0; i < xs.size(); ++i) {
         const Span& sxs = xs[i];
@@ -492,7 +492,7 @@ void DrawSpectrum(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const In
   if (std::isfinite(g.sy) && std::isfinite(g.sx) && g.sx > 0) {
     g.lowBound = -g.top / g.sy;
     g.highBound = 2 * (g.top / g.sy);
-    g.step = resolution / g.sx;
+    g.step = resolution > 0 ? resolution / g.sx : 0;
     Draw1D(spectrum, ctx, layout, integrals, drawIntegrals, g, xs);
   }
   if (clip) ctx.restoreGState();

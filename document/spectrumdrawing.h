@@ -35,7 +35,7 @@ void DrawSpectrum(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const In
 // step) >= count every point is a vertex, limited to at most max(b1, b2); otherwise the points are
 // gathered into int(count / step) columns of step points (the last column takes the remainder)
 // and each column gives its minimum and maximum, in index order, both kept within [min(b1, b2),
-// max(b1, b2)]. None when there is no column.
+// max(b1, b2)]. A step of 0 keeps every point; none when there is no column.
 std::optional<DrawPath> MakePath(const float* values, int64_t count, const AffineTransform& m,
                                  double step, double b1, double b2);
 

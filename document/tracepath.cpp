@@ -7,8 +7,9 @@
 
 std::optional<DrawPath> MakePath(const float* values, int64_t count, const AffineTransform& m,
                                  double step, double b1, double b2) {
-  if (!values || count <= 0 || !(step > 0)) return std::nullopt;
-  double columns = std::floor(count / step);
+  if (!values || count <= 0 || !(step >= 0)) return std::nullopt;
+  // A step of 0 asks for no decimation at all.
+  double columns = step > 0 ? std::floor(count / step) : static_cast<double>(count);
   if (!(columns >= 1)) return std::nullopt;
   const int64_t n = columns > 1e12 ? int64_t(1e12) : static_cast<int64_t>(columns);
   const double lo = std::min(b1, b2), hi = std::max(b1, b2);
