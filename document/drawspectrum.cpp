@@ -1,5 +1,4 @@
 // DrawSpectrum: one spectrum into one layout, fragment by fragment of its broken axes.
-#if __has_include("core/displaybuffer.h") && __has_include("core/integrals.h")
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -176,7 +175,7 @@ void Draw1D(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const Integral
   if (static_cast<int64_t>(spectrum.buffer.size()) < points || points <= 0) return;
   const float* buffer = spectrum.buffer.data();
   Geometry g = base;
-  const std::vector<IntegralRegion>* regions = drawIntegrals ? integrals->regions : nullptr;
+  const IntegralList* regions = drawIntegrals ? integrals->regions : nullptr;
   const size_t count = regions ? regions->size() : 0;
   size_t next = 0;
   LabelRows rows;
@@ -365,7 +364,7 @@ void DrawMosaic(DrawContext& ctx, const Spectrum& spectrum, const Layout& layout
 void Draw2DIntegrals(DrawContext& ctx, Spectrum& spectrum, const Layout& layout, const IntegralInfo& info,
                      const Span& fx, const std::vector<Span>& ys, double sx, double syRow, bool yFrequency,
                      size_t& next) {
-  const std::vector<IntegralRegion>& regions = *info.regions;
+  const IntegralList& regions = *info.regions;
   const NMRFrame& frameX = spectrum.frame[spectrum.Xindex];
   const NMRFrame& frameY = spectrum.frame[spectrum.Yindex];
   if (!yFrequency || ys.empty()) return;
@@ -497,4 +496,3 @@ void DrawSpectrum(Spectrum& spectrum, DrawContext& ctx, Layout& layout, const In
   }
   if (clip) ctx.restoreGState();
 }
-#endif

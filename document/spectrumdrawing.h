@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/integralregion.h"
+#include "core/integrals.h"
 #include "document/page.h"
 #include "platform/drawcontext.h"
 
@@ -20,7 +20,7 @@ extern bool gDrawingFast;
 
 // What the page composer hands over for the integrals of a 1D or 2D plot.
 struct IntegralInfo {
-  const std::vector<IntegralRegion>* regions = nullptr;  // the document's sorted list
+  const IntegralList* regions = nullptr;  // the document's sorted list
   double normalization = 1;  // factor applied to the computed integrals
   int digits = 3;            // integral digits of the page
   double fontSize = 10;      // page font size, points

@@ -2,7 +2,6 @@
 // on the page, against the page-coordinate conversions of the broken axes.
 #include <gtest/gtest.h>
 
-#if __has_include("core/displaybuffer.h") && __has_include("core/integrals.h")
 
 #include <cmath>
 #include <memory>
@@ -431,5 +430,3 @@ TEST(DrawSpectrum, ThreeDPlotsShowThePlaneOfTheLayoutsZ) {
   EXPECT_GT(strokes[2]->path.boundingBox().height, 1);  // row 2 of plane 1 holds the line
   EXPECT_LT(strokes[6]->path.boundingBox().height, 1e-9);
 }
-
-#endif
