@@ -492,12 +492,7 @@ bool ReadFinite(std::string_view t, size_t& pos, double& v) { return ReadFloat(t
 
 int LoadASCIIPoints(FID& fid, std::FILE* file, float* values, int64_t n) {
   std::string content;
-  char buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, file)) > 0) {
-    content.append(buf, got);
-    if (content.size() > (size_t(1) << 31)) return 1;
-  }
+  if (!ReadRestOfFile(file, content)) return 1;
   content += "\r\n\r\n";
   std::string_view t(content);
   const uint32_t mode = fid.blockHeader;

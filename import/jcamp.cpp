@@ -481,12 +481,7 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
 int LoadJCAMPPoints(FID& fid, std::FILE* file, float* dest, int64_t n) {
   // The rest of the file from the data section.
   std::string content;
-  char buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, file)) > 0) {
-    content.append(buf, got);
-    if (content.size() > kLargestFile) return 1;
-  }
+  if (!ReadRestOfFile(file, content, kLargestFile)) return 1;
   std::string_view text(content);
   const uint32_t options = fid.blockSize;
   const bool skipAbscissa = !(options & kJCAMPYOnly);

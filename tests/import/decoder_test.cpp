@@ -5,28 +5,10 @@
 #include <functional>
 
 #include "import/decoder.h"
+#include "tests/import/vendorfixtures.h"
 #include "tests/support/testsupport.h"
 
 namespace {
-
-// Appends a value in the given width and byte order.
-void Put(std::string& out, uint64_t bits, int bytes, bool little) {
-  for (int i = 0; i < bytes; ++i) {
-    int shift = little ? 8 * i : 8 * (bytes - 1 - i);
-    out.push_back(static_cast<char>((bits >> shift) & 0xFF));
-  }
-}
-
-uint64_t FloatBits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-uint64_t DoubleBits(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, 8);
-  return u;
-}
 
 // A 1D descriptor of `complexPoints` interleaved (re, im) pairs.
 FID Descriptor1D(const std::string& path, uint8_t type, int32_t points, uint32_t flags) {
@@ -71,10 +53,10 @@ TEST(Decoder, EverySampleFormatAndByteOrder) {
     std::string bytes(12, 'h');  // a header to skip
     for (int64_t k = 0; k < 2 * points; ++k) {
       double v = SampleValue(k);
-      uint64_t bits = c.type == kFloat32   ? FloatBits(static_cast<float>(v))
-                      : c.type == kFloat64 ? DoubleBits(v)
+      uint64_t bits = c.type == kFloat32   ? BitsOf(static_cast<float>(v))
+                      : c.type == kFloat64 ? BitsOf(v)
                                            : static_cast<uint64_t>(static_cast<int64_t>(v));
-      Put(bytes, bits, c.bytes, c.little);
+      PutBytes(bytes, bits, c.bytes, c.little);
     }
     std::string path = dir.file("fid");
     WriteTestFile(path, bytes);
@@ -136,7 +118,7 @@ TEST(Decoder, PaddedRowsAndBlockHeadersAreSkipped) {
   const int rows = 3, pts = 250;
   std::string bytes;
   for (int r = 0; r < rows; ++r) {
-    for (int k = 0; k < 2 * pts; ++k) Put(bytes, static_cast<uint32_t>(r * 10000 + k), 4, true);
+    for (int k = 0; k < 2 * pts; ++k) PutBytes(bytes, static_cast<uint32_t>(r * 10000 + k), 4, true);
     bytes.append(48, '\x7f');
   }
   bytes.resize(bytes.size() - 48);  // the last row's padding may be missing
@@ -165,18 +147,18 @@ TEST(Decoder, VarianBlocksWithTheirOwnHeaders) {
   TempDir dir;
   std::string bytes(32, '\0');  // file header
   auto block = [&bytes](int16_t scale, int16_t status, int32_t scans, std::function<void(std::string&)> data) {
-    Put(bytes, static_cast<uint16_t>(scale), 2, false);
-    Put(bytes, static_cast<uint16_t>(status), 2, false);
-    Put(bytes, 0, 2, false);
-    Put(bytes, 0, 2, false);
-    Put(bytes, static_cast<uint32_t>(scans), 4, false);
+    PutBytes(bytes, static_cast<uint16_t>(scale), 2, false);
+    PutBytes(bytes, static_cast<uint16_t>(status), 2, false);
+    PutBytes(bytes, 0, 2, false);
+    PutBytes(bytes, 0, 2, false);
+    PutBytes(bytes, static_cast<uint32_t>(scans), 4, false);
     bytes.append(16, '\0');
     data(bytes);
   };
-  block(1, 0x0, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) Put(b, static_cast<uint16_t>(k - 4), 2, false); });
-  block(0, 0x4, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) Put(b, static_cast<uint32_t>(100 + k), 4, false); });
-  block(0, 0x4, 0, [](std::string& b) { for (int k = 0; k < 8; ++k) Put(b, 0xDEADBEEF, 4, false); });
-  block(0, 0x8, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) Put(b, FloatBits(0.5f * k), 4, false); });
+  block(1, 0x0, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) PutBytes(b, static_cast<uint16_t>(k - 4), 2, false); });
+  block(0, 0x4, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) PutBytes(b, static_cast<uint32_t>(100 + k), 4, false); });
+  block(0, 0x4, 0, [](std::string& b) { for (int k = 0; k < 8; ++k) PutBytes(b, 0xDEADBEEF, 4, false); });
+  block(0, 0x8, 8, [](std::string& b) { for (int k = 0; k < 8; ++k) PutBytes(b, BitsOf(0.5f * k), 4, false); });
   WriteTestFile(dir.file("fid"), bytes);
 
   // The int16 block first: read it alone (16-bit samples make their own block step).
@@ -248,14 +230,14 @@ TEST(Decoder, Reorderings) {
     if (varian) {
       // One block with a header holding everything, big-endian floats (status 0x8).
       bytes.assign(32, '\0');
-      Put(bytes, 0, 2, false);
-      Put(bytes, 0x8, 2, false);
-      Put(bytes, 0, 4, false);
-      Put(bytes, 1, 4, false);
+      PutBytes(bytes, 0, 2, false);
+      PutBytes(bytes, 0x8, 2, false);
+      PutBytes(bytes, 0, 4, false);
+      PutBytes(bytes, 1, 4, false);
       bytes.append(16, '\0');
-      for (int64_t k = 0; k < total; ++k) Put(bytes, FloatBits(static_cast<float>(k)), 4, false);
+      for (int64_t k = 0; k < total; ++k) PutBytes(bytes, BitsOf(static_cast<float>(k)), 4, false);
     } else {
-      for (int64_t k = 0; k < total; ++k) Put(bytes, FloatBits(static_cast<float>(k)), 4, true);
+      for (int64_t k = 0; k < total; ++k) PutBytes(bytes, BitsOf(static_cast<float>(k)), 4, true);
     }
     WriteTestFile(dir.file("data"), bytes);
     FID fid;
@@ -299,7 +281,7 @@ TEST(Decoder, RanceKayTilesAndJeolRows) {
     // Tile t of tile row r holds, row by row, the values r*100 + t*10 + (row*2 + col).
     for (int r = 0; r < 2; ++r)
       for (int t = 0; t < 2; ++t)
-        for (int k = 0; k < 4; ++k) Put(bytes, FloatBits(static_cast<float>(r * 100 + t * 10 + k)), 4, true);
+        for (int k = 0; k < 4; ++k) PutBytes(bytes, BitsOf(static_cast<float>(r * 100 + t * 10 + k)), 4, true);
     WriteTestFile(dir.file("tiles"), bytes);
     FID fid;
     fid.file = dir.file("tiles");
@@ -321,7 +303,7 @@ TEST(Decoder, RanceKayTilesAndJeolRows) {
   // Jeol Delta phase-sensitive rows: 4 rows of 2 points, interleaved (re, im) pairs.
   {
     std::string bytes;
-    for (int k = 0; k < 16; ++k) Put(bytes, FloatBits(static_cast<float>(k)), 4, true);
+    for (int k = 0; k < 16; ++k) PutBytes(bytes, BitsOf(static_cast<float>(k)), 4, true);
     WriteTestFile(dir.file("jeol"), bytes);
     FID fid;
     fid.file = dir.file("jeol");
@@ -379,7 +361,7 @@ TEST(Decoder, DigitalFilterShiftIsMeasuredOnce) {
   TempDir dir;
   std::string bytes;
   for (int k = 0; k < 256; ++k) {
-    Put(bytes, FloatBits(k == 2 * (start + 10) ? 100.0f : 1.0f), 4, true);
+    PutBytes(bytes, BitsOf(k == 2 * (start + 10) ? 100.0f : 1.0f), 4, true);
   }
   WriteTestFile(dir.file("fid"), bytes);
   FID fid = Descriptor1D(dir.file("fid"), kFloat32, 128, kFIDLittleEndian | kFIDMeasureTimeShift);
