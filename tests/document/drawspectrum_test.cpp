@@ -11,26 +11,10 @@
 #include "document/brokenaxis.h"
 #include "document/spectrumdrawing.h"
 #include "platform/recordingcontext.h"
+#include "tests/document/drawfixtures.h"
 
 namespace {
 
-class ScopedPreferences {
- public:
-  ScopedPreferences() : previous_(global) { global = &prefs; }
-  ~ScopedPreferences() { global = previous_; }
-  Preferences prefs;
-
- private:
-  Preferences* previous_;
-};
-
-std::vector<DPoint> Vertices(const DrawPath& path) {
-  std::vector<DPoint> out;
-  path.forEach([&](DrawPath::Op op, const DPoint* p) {
-    if (op == DrawPath::Op::Move || op == DrawPath::Op::Line) out.push_back(p[0]);
-  });
-  return out;
-}
 
 const Color kFirst{0, 0, 0.5, 1}, kSecond{0.7, 0, 0, 1};
 

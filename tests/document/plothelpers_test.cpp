@@ -10,27 +10,10 @@
 #include "core/preferences.h"
 #include "document/spectrumdrawing.h"
 #include "platform/recordingcontext.h"
+#include "tests/document/drawfixtures.h"
 
 namespace {
 
-// Installs a preferences record for the scope.
-class ScopedPreferences {
- public:
-  ScopedPreferences() : previous_(global) { global = &prefs; }
-  ~ScopedPreferences() { global = previous_; }
-  Preferences prefs;
-
- private:
-  Preferences* previous_;
-};
-
-std::vector<DPoint> Vertices(const DrawPath& path) {
-  std::vector<DPoint> out;
-  path.forEach([&](DrawPath::Op op, const DPoint* p) {
-    if (op == DrawPath::Op::Move || op == DrawPath::Op::Line) out.push_back(p[0]);
-  });
-  return out;
-}
 
 Layout ContourLayout(float threshold, float ratio, int positive, int negative) {
   Layout l;
