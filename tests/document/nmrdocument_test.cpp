@@ -276,7 +276,7 @@ TEST(Marks, SortedInsertionAndLookupWithinTolerance) {
     double ppm, tolerance;
     int index;
   };
-  const Case cases[] = {{3.05, 0.1, 1}, {2.95, 0.1, 1}, {7.4, 0.1, 5}, {6.0, 0.1, -1},
+  const Case cases[] = {{3.05, 0.1, 1}, {2.95, 0.1, 1}, {7.45, 0.1, 5}, {6.0, 0.1, -1},
                         {7.0, 0.5, -1},  // the mark lies exactly at ppm + tolerance: not found
                         {9.0, 0.1, -1},  {0.0, 0.5, -1}};
   for (const Case& c : cases) EXPECT_EQ(MarkIndex(marks, c.ppm, c.tolerance), c.index) << c.ppm << " " << c.tolerance;
