@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences.h"
 #include "document/documenthooks.h"
 #include "document/documentwindow.h"
 #include "document/nmrdocument.h"
@@ -19,6 +20,21 @@ class ScopedDocumentHooks {
 
  private:
   DocumentHooks previous_;
+};
+
+// Preferences for the scope: the factory values with the given flags set and cleared.
+class ScopedPreferences {
+ public:
+  explicit ScopedPreferences(uint32_t set = 0, uint32_t clear = 0) : previous_(global) {
+    global = &mine_;
+    FactoryDefaults(false);
+    mine_.flags = (mine_.flags | set) & ~clear;
+  }
+  ~ScopedPreferences() { global = previous_; }
+
+ private:
+  Preferences mine_;
+  Preferences* previous_;
 };
 
 class RecordingWindow : public DocumentWindow {

@@ -18,21 +18,6 @@ namespace {
 const Axis kProton{2048, 6000, 500, 4.7};
 const Axis kCarbon{64, 12000, 125, 70, 13, 'C', 0.01};
 
-// Preferences for the scope: the factory values with the given flags added.
-class ScopedPreferences {
- public:
-  explicit ScopedPreferences(uint32_t set = 0, uint32_t clear = 0) {
-    previous_ = global;
-    global = &mine_;
-    FactoryDefaults(false);
-    mine_.flags = (mine_.flags | set) & ~clear;
-  }
-  ~ScopedPreferences() { global = previous_; }
-
- private:
-  Preferences mine_;
-  Preferences* previous_ = nullptr;
-};
 
 std::unique_ptr<NMRdocument> Open1D(const TempDir& dir, double phase0 = 0) {
   return NewNMRdocument(docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-1777.7, 0.6}}, phase0), false);
