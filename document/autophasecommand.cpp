@@ -1,8 +1,5 @@
 // The automatic phase correction command.
-#if __has_include("core/autophase.h")
 #include "core/autophase.h"
-#define VOSK_HAVE_AUTOPHASE 1
-#endif
 #include "core/toolcursor.h"
 #include "document/commands.h"
 #include "document/nmrdocument.h"
@@ -13,7 +10,6 @@ void DoAutophase(NMRdocument& doc, int mode) {
   Spectrum& s = *doc.spectrum;
   // Only transformed data have a phase to find.
   if (s.level > 0 || !s.hasImaginary()) return;
-#ifdef VOSK_HAVE_AUTOPHASE
   if (s.Yindex != 0) {
     SetCursor(30);
     if (doc.selectionState == 1 && (s.flags & kSpecHypercomplex)) {
@@ -29,8 +25,5 @@ void DoAutophase(NMRdocument& doc, int mode) {
     if (mode > 0 || (mode < 0 && doc.xMarks.empty() && doc.yMarks.empty())) list[0] = -1;
     AutophaseSpectrum(s, list);
   }
-#else
-  (void)mode;
-#endif
   Refresh(doc, 1);
 }

@@ -204,8 +204,7 @@ void DisposeDocument(NMRdocument& doc) {
   doc.multiplets.reset();
   doc.xMarks.clear();
   doc.yMarks.clear();
-  doc.peaks.clear();
-  doc.peakCount = 0;
+  doc.peaks = {};
   // 5.
   if (doc.auxiliaryWindow) {
     CloseWindow(doc.auxiliaryWindow);

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/integralregion.h"
+#include "core/integrals.h"
+#include "core/peaks.h"
 #include "core/plan.h"
 #include "core/spectrum.h"
 #include "document/guest.h"
@@ -93,22 +94,20 @@ struct NMRdocument {
   Selection selection;                      // ppm; in 1D Zmin holds the end-point count of the last integral edit
   std::optional<Plan> plan;                 // "processing parameters"; none for a simulation
   std::vector<std::unique_ptr<Page>> pages; // [0] the undo copy of the current page (or none), pages from 1
-  std::vector<IntegralRegion> integrals;    // kept sorted by CompareRegions
+  IntegralList integrals;                   // kept sorted by CompareRegions
   NoteList notes;                           // "clippings"
   std::optional<MultipletList> multiplets;  // "multiplets"; none until first used
   ObservedPeakList observedPeaks;           // "observed peaks" of the relaxation tabulator
   std::optional<GuestList> guests;          // "links"; only for a document with a window
   std::vector<double> xMarks, yMarks;       // vertical and horizontal marks, ppm, ascending
-  std::vector<float> peaks;                 // valuesPerPeak ppm values per peak
+  PickedPeaks peaks;                        // "peaks": values per peak, the ppm values and their count
   PagePoint crossHair;                      // last cross-hair position of tool 11, view points
   uint32_t performed = 0;                   // performed-processing word
   uint32_t previous = 0;                    // performed word before the last processing command
   uint8_t selectionState = 0;               // 0 nothing, 1 the selection rectangle, 2 notes selected
-  uint8_t valuesPerPeak = 0;                // 1, 2 or 3
   uint8_t overlayMode = 0;                  // what the overlay view draws, 0-5
   int8_t xyzIndex[3] = {0, 0, 0};           // dimensions on X, Y, Z when last arranged ("xyz index")
   int16_t undoCode = 0;                     // UndoCode, or the index of the integral just created
-  uint16_t peakCount = 0;                   // entries of peaks
 
   // The pages made for extracts, one per level of the spectrum chain; the last one is the
   // current page while an extract is shown. The pages the user had before stay in pages and

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/integrals.h"
 #include "document/brokenaxis.h"
 #include "document/commands.h"
 #include "document/nmrdocument.h"
@@ -10,26 +11,19 @@ namespace {
 
 bool SameOrder(const int8_t a[3], const int8_t b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-// Orders the regions as the document keeps them: by X low, then Y low, X high and Y high.
-bool RegionBefore(const IntegralRegion& a, const IntegralRegion& b) {
-  if (a.xLow != b.xLow) return a.xLow < b.xLow;
-  if (a.yLow != b.yLow) return a.yLow < b.yLow;
-  if (a.xHigh != b.xHigh) return a.xHigh < b.xHigh;
-  return a.yHigh < b.yHigh;
-}
-
 // Each peak's values go from the old axis order to the new one; a value whose dimension the new
 // order does not show stays where it was.
 void TransposePeaks(NMRdocument& doc, const int8_t from[3], const int8_t to[3]) {
-  const size_t per = doc.valuesPerPeak;
+  std::vector<float>& values = doc.peaks.values;
+  const size_t per = doc.peaks.perPeak;
   if (per < 2 || per > 3) return;
-  for (size_t at = 0; at + per <= doc.peaks.size(); at += per) {
+  for (size_t at = 0; at + per <= values.size(); at += per) {
     float old[3] = {0, 0, 0};
-    std::copy_n(doc.peaks.begin() + static_cast<std::ptrdiff_t>(at), per, old);
+    std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(at), per, old);
     for (size_t j = 0; j < per; ++j)
       for (size_t k = 0; k < per; ++k)
         if (from[k] != 0 && from[k] == to[j]) {
-          doc.peaks[at + j] = old[k];
+          values[at + j] = old[k];
           break;
         }
   }
@@ -52,7 +46,8 @@ bool TransposeAccordingly(NMRdocument& doc) {
   }
   // 2. The integral list is sorted again: its order depends on which dimension is X.
   for (IntegralRegion& r : doc.integrals) TransposeIntegral(r, doc.xyzIndex, now);
-  std::stable_sort(doc.integrals.begin(), doc.integrals.end(), RegionBefore);
+  std::stable_sort(doc.integrals.begin(), doc.integrals.end(),
+                   [](const IntegralRegion& a, const IntegralRegion& b) { return CompareRegions(a, b) < 0; });
   TransposeNotes(doc.notes, doc.xyzIndex, now);
   TransposePeaks(doc, doc.xyzIndex, now);
   std::copy_n(now, 3, doc.xyzIndex);

@@ -2,6 +2,7 @@
 // asked, and the location of the largest point of a processed spectrum.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -58,20 +59,23 @@ class RecordingWindow : public DocumentWindow {
 };
 
 // The largest magnitude of the first block of a 1D or 2D spectrum: its X and Y indexes, and the
-// real part there relative to the magnitude (1 for pure absorption).
+// real part there relative to the magnitude (1 for pure absorption; for a hypercomplex spectrum
+// the magnitude takes the four quadrants).
 struct LargestPoint {
   int64_t x = 0, y = 0;
   double magnitude = 0, realFraction = 0;
 };
 inline LargestPoint FindLargest(const Spectrum& s) {
   const int64_t nx = s.frame[s.Xindex].pts, ny = s.Yindex ? s.frame[s.Yindex].pts : 1;
+  const int64_t n = std::min<int64_t>(nx * ny, static_cast<int64_t>(s.Rdata.size()));
+  const bool quadrants = (s.flags & kSpecHypercomplex) && static_cast<int64_t>(s.Idata.size()) >= 2 * n &&
+                         static_cast<int64_t>(s.Rdata.size()) >= 2 * n;
   LargestPoint best;
-  for (int64_t k = 0; k < nx * ny && k < static_cast<int64_t>(s.Rdata.size()); ++k) {
+  for (int64_t k = 0; k < n; ++k) {
     const double r = s.Rdata[k], i = s.Idata.empty() ? 0 : s.Idata[k];
-    const double m = std::hypot(r, i);
-    if (m > best.magnitude) {
-      best = {k % nx, k / nx, m, m > 0 ? r / m : 0};
-    }
+    double m = std::hypot(r, i);
+    if (quadrants) m = std::hypot(m, std::hypot(s.Rdata[k + n], s.Idata[k + n]));
+    if (m > best.magnitude) best = {k % nx, k / nx, m, m > 0 ? r / m : 0};
   }
   return best;
 }

@@ -3,6 +3,7 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include "core/integrals.h"
 #include "core/preferences.h"
 #include "document/commands.h"
 #include "document/nmrdocument.h"
@@ -28,13 +29,13 @@ struct TimeDomainDocument {
   ScopedDocumentHooks hooks;
   std::unique_ptr<NMRdocument> doc;
 
-  explicit TimeDomainDocument(bool twoD = false, bool withWindow = false) {
+  explicit TimeDomainDocument(bool twoD = false, bool withWindow = false, double phase0 = 0) {
     hooks->createWindow = [this](NMRdocument& d) {
       d.window = &window;
       return true;
     };
     auto fid = twoD ? docfixture::TwoD(dir.file("ser"), {256, 6000, 500, 4.7}, kCarbon, {{{-1100.3, 1}, {2345.6, 1}}})
-                    : docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
+                    : docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-2000.2, 0.5}}, phase0);
     doc = NewNMRdocument(std::move(fid), withWindow);
     global->flags &= ~kPrefShowPlan;
     services->runPosted();
@@ -72,6 +73,25 @@ TEST(DoFT, EachModeDoesItsPart) {
     EXPECT_EQ(!t.window.redraws.empty(), c.redraw);
     EXPECT_EQ(t.doc->undoCode, c.undoCode);
     ASSERT_EQ(t.doc->plan->size(), 1u) << "one FT step, created from the descriptor's guess";
+  }
+}
+
+// A 1D transform from the menu phases the spectrum, unless it already carries a stored phase.
+TEST(DoFT, OneDimensionalTransformPhasesOnlyWithoutAStoredPhase) {
+  for (float stored : {0.0f, 0.3f}) {
+    SCOPED_TRACE(stored);
+    TimeDomainDocument t(false, false, 1.0);
+    ASSERT_TRUE(t.doc);
+    t.doc->spectrum->frame[1].ph[0] = stored;
+    DoFT(*t.doc, kFTNow);
+    ASSERT_EQ(t.doc->spectrum->level, 0);
+    if (stored == 0) {
+      EXPECT_NE(t.doc->spectrum->frame[1].ph[0], 0);
+      EXPECT_GT(FindLargest(*t.doc->spectrum).realFraction, 0.98);
+    } else {
+      EXPECT_EQ(t.doc->spectrum->frame[1].ph[0], stored);
+    }
+    EXPECT_EQ(t.doc->performed, PerformedFT(1)) << "phasing is not recorded";
   }
 }
 
@@ -207,4 +227,62 @@ TEST(EditTitle, AppliesOrOpensTheSheet) {
   EXPECT_EQ(d.fid->frame[1].MHz, 600);
   EXPECT_EQ(d.spectrum->frame[1].MHz, 600);
   EXPECT_EQ(d.spectrum->frame[1].atom, 'F');
+}
+
+// After a permutation of the axes the integrals (sorted again), the peaks and the selection follow;
+// the same order changes nothing.
+TEST(TransposeAccordingly, RemapsIntegralsPeaksAndSelection) {
+  TimeDomainDocument t(true);
+  ASSERT_TRUE(t.doc);
+  NMRdocument& d = *t.doc;
+  ASSERT_EQ(TransformAll(d), 2);
+  EXPECT_FALSE(TransposeAccordingly(d));
+  // Arranged as if X had shown dimension 2 and Y dimension 1.
+  const int8_t before[3] = {2, 1, 0};
+  std::copy_n(before, 3, d.xyzIndex);
+  IntegralRegion a, b;
+  a.xLow = 1, a.xHigh = 2, a.yLow = 50, a.yHigh = 60;
+  b.xLow = 3, b.xHigh = 4, b.yLow = 10, b.yHigh = 20;
+  d.integrals = {a, b};
+  d.peaks.perPeak = 2;
+  d.peaks.values = {1.5f, 55.0f, 3.5f, 15.0f};
+  d.selectionState = 1;
+  EXPECT_TRUE(TransposeAccordingly(d));
+  EXPECT_EQ(d.xyzIndex[0], 1);
+  EXPECT_EQ(d.xyzIndex[1], 2);
+  EXPECT_EQ(d.selectionState, 0);
+  ASSERT_EQ(d.integrals.size(), 2u);
+  EXPECT_EQ(d.integrals[0].xLow, 10) << "sorted by their new X";
+  EXPECT_EQ(d.integrals[0].yLow, 3);
+  EXPECT_EQ(d.integrals[1].xLow, 50);
+  EXPECT_EQ(FindIntegral(d.integrals, 55, 1.5), 1);
+  EXPECT_EQ(d.peaks.values, (std::vector<float>{55.0f, 1.5f, 15.0f, 3.5f}));
+  EXPECT_FALSE(TransposeAccordingly(d));
+}
+
+// The marks as point indexes: through the frame on a transformed axis, through the page across
+// a time-domain axis (the box spans the points).
+TEST(CreateIndexList, TransformedAndTimeDomainAxes) {
+  for (bool transformed : {true, false}) {
+    SCOPED_TRACE(transformed);
+    TimeDomainDocument t;
+    ASSERT_TRUE(t.doc);
+    NMRdocument& d = *t.doc;
+    if (transformed) DoFT(d, kFTReplay);
+    const NMRFrame& f = d.spectrum->frame[1];
+    const double high = f.start + f.range, low = f.start;
+    d.xMarks = {low + f.range * 0.25, low + f.range * 0.5, high};
+    const std::vector<int32_t> list = CreateIndexList(d, false);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], 3);
+    EXPECT_EQ(list[4], 1) << "the dimension of the axis";
+    if (transformed) {
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(list[1 + k], ValidIndex(f, d.xMarks[k]));
+    } else {
+      EXPECT_NEAR(list[1], 0.75 * f.pts, 1);
+      EXPECT_NEAR(list[2], 0.5 * f.pts, 1);
+      EXPECT_EQ(list[3], 0) << "the highest ppm is the first point";
+    }
+    EXPECT_EQ(CreateIndexList(d, true), (std::vector<int32_t>{0, 0})) << "a 1D spectrum has no vertical axis";
+  }
 }

@@ -19,19 +19,21 @@ const Axis kProton{2048, 6000, 500, 4.7};
 const Axis kCarbon{64, 12000, 125, 70, 13, 'C', 0.01};
 
 
-std::unique_ptr<NMRdocument> Open1D(const TempDir& dir, double phase0 = 0) {
-  return NewNMRdocument(docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-1777.7, 0.6}}, phase0), false);
+std::unique_ptr<NMRdocument> Open1D(const TempDir& dir, double phase0 = 0, double phase1 = 0) {
+  return NewNMRdocument(docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-1777.7, 0.6}}, phase0, phase1),
+                        false);
 }
 
 }  // namespace
 
-// A new 1D data set opens transformed, with its lines at their ppm, and the bookkeeping of a
-// first transform: FT bit of dimension 1, previous word without it, page undo code.
-TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedWithItsLinesInPlace) {
+// A new 1D data set with a phase error opens transformed and phased, with its lines at their ppm
+// in absorption, and the bookkeeping of a first transform: FT bit of dimension 1, previous word
+// without it, page undo code.
+TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedAndPhased) {
   ScopedRecordingServices services;
   ScopedPreferences prefs;
   TempDir dir;
-  auto doc = Open1D(dir);
+  auto doc = Open1D(dir, 1.1, 0.6);
   ASSERT_TRUE(doc);
   const Spectrum& s = *doc->spectrum;
   EXPECT_EQ(s.level, 0);
@@ -52,17 +54,24 @@ TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedWithItsLinesInPla
   EXPECT_EQ(doc->plan->front()->key, PlanStep::Key(1, kFourierTransform));
   const LargestPoint p = FindLargest(s);
   EXPECT_NEAR(static_cast<double>(p.x), PpmToIndex(s.frame[1], docfixture::PpmOf(kProton, 1234.5)), 1);
+  EXPECT_GT(p.realFraction, 0.98) << "absorption";
+  EXPECT_NE(s.frame[1].ph[0], 0) << "the phase found is kept in the frame";
   EXPECT_TRUE(services->alerts.empty());
 }
 
-// A 2D data set is transformed in both dimensions; its line lands at its ppm on both axes.
-TEST(NewNMRdocument, HeadlessTwoDimensionalDataSetIsTransformedInBothDimensions) {
+// A 2D data set of five cross peaks with a phase error on the direct dimension is transformed in
+// both dimensions and phased: the largest peak lands at its ppm on both axes, in absorption.
+TEST(NewNMRdocument, HeadlessTwoDimensionalDataSetIsTransformedInBothDimensionsAndPhased) {
   ScopedRecordingServices services;
   ScopedPreferences prefs;
   TempDir dir;
-  const Line direct{-1100.3, 1}, indirect{2345.6, 1};
-  auto doc = NewNMRdocument(docfixture::TwoD(dir.file("ser"), {512, 6000, 500, 4.7}, kCarbon, {{direct, indirect}}),
-                            false);
+  const Axis direct{512, 6000, 500, 4.7, 1, 'H', 0.1}, indirect{128, 12000, 125, 70, 13, 'C', 0.01};
+  const std::vector<std::pair<Line, Line>> peaks = {{{-1100.3, 1}, {2345.6, 1}},
+                                                    {{1500.2, 0.8}, {-3000.1, 0.7}},
+                                                    {{300.7, 0.6}, {1000.1, 0.9}},
+                                                    {{-2500.5, 0.9}, {-4000.3, 0.5}},
+                                                    {{2200.2, 0.7}, {4500.9, 0.6}}};
+  auto doc = NewNMRdocument(docfixture::TwoD(dir.file("ser"), direct, indirect, peaks, 0.8), false);
   ASSERT_TRUE(doc);
   const Spectrum& s = *doc->spectrum;
   EXPECT_EQ(s.level, 0);
@@ -71,15 +80,13 @@ TEST(NewNMRdocument, HeadlessTwoDimensionalDataSetIsTransformedInBothDimensions)
   int8_t order[3];
   GetPermutation(s, order);
   EXPECT_TRUE(std::equal(order, order + 3, doc->xyzIndex)) << "the document follows the spectrum's axes";
+  ASSERT_EQ(s.Xindex, 1) << "the last dimension transformed is stored fastest";
+  ASSERT_EQ(s.Yindex, 2);
   const LargestPoint p = FindLargest(s);
-  const NMRFrame& fx = s.frame[s.Xindex];
-  const NMRFrame& fy = s.frame[s.Yindex];
-  const double expectX = PpmToIndex(fx, s.Xindex == 2 ? docfixture::PpmOf({512, 6000, 500, 4.7}, direct.hz)
-                                                      : docfixture::PpmOf(kCarbon, indirect.hz));
-  const double expectY = PpmToIndex(fy, s.Yindex == 2 ? docfixture::PpmOf({512, 6000, 500, 4.7}, direct.hz)
-                                                      : docfixture::PpmOf(kCarbon, indirect.hz));
-  EXPECT_NEAR(static_cast<double>(p.x), expectX, 1);
-  EXPECT_NEAR(static_cast<double>(p.y), expectY, 1);
+  EXPECT_NEAR(static_cast<double>(p.x), PpmToIndex(s.frame[1], docfixture::PpmOf(indirect, 2345.6)), 1);
+  EXPECT_NEAR(static_cast<double>(p.y), PpmToIndex(s.frame[2], docfixture::PpmOf(direct, -1100.3)), 1);
+  EXPECT_GT(p.realFraction, 0.9) << "absorption";
+  EXPECT_NEAR(s.frame[2].ph[0], -0.8, 0.15) << "the direct dimension's error is taken out";
 }
 
 // With "iShowPlan" a new data set stays in the time domain: nothing transformed, nothing recorded.
