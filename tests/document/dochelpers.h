@@ -58,9 +58,11 @@ class RecordingWindow : public DocumentWindow {
   std::string title_;
 };
 
-// The largest magnitude of the first block of a 1D or 2D spectrum: its X and Y indexes, and the
-// real part there relative to the magnitude (1 for pure absorption; for a hypercomplex spectrum
-// the magnitude takes the four quadrants).
+// The largest magnitude of the first block of a 1D or 2D spectrum: its X and Y indexes, and how
+// much of the signal there is absorption: the real part of the sum of the points around it (five
+// on each side along each axis) relative to the modulus of that sum, taking the four quadrants
+// of a hypercomplex spectrum. 1 for pure absorption, cos(error) for a phase error; the sum makes
+// it independent of where the line falls between two points.
 struct LargestPoint {
   int64_t x = 0, y = 0;
   double magnitude = 0, realFraction = 0;
@@ -68,14 +70,28 @@ struct LargestPoint {
 inline LargestPoint FindLargest(const Spectrum& s) {
   const int64_t nx = s.frame[s.Xindex].pts, ny = s.Yindex ? s.frame[s.Yindex].pts : 1;
   const int64_t n = std::min<int64_t>(nx * ny, static_cast<int64_t>(s.Rdata.size()));
+  const bool complex = static_cast<int64_t>(s.Idata.size()) >= n;
   const bool quadrants = (s.flags & kSpecHypercomplex) && static_cast<int64_t>(s.Idata.size()) >= 2 * n &&
                          static_cast<int64_t>(s.Rdata.size()) >= 2 * n;
+  auto at = [&](const std::vector<float>& v, int64_t k) { return static_cast<double>(v[static_cast<size_t>(k)]); };
   LargestPoint best;
   for (int64_t k = 0; k < n; ++k) {
-    const double r = s.Rdata[k], i = s.Idata.empty() ? 0 : s.Idata[k];
-    double m = std::hypot(r, i);
-    if (quadrants) m = std::hypot(m, std::hypot(s.Rdata[k + n], s.Idata[k + n]));
-    if (m > best.magnitude) best = {k % nx, k / nx, m, m > 0 ? r / m : 0};
+    double m = std::hypot(at(s.Rdata, k), complex ? at(s.Idata, k) : 0);
+    if (quadrants) m = std::hypot(m, std::hypot(at(s.Rdata, k + n), at(s.Idata, k + n)));
+    if (m > best.magnitude) best = {k % nx, k / nx, m, 0};
   }
+  double sum[4] = {0, 0, 0, 0};
+  for (int64_t y = std::max<int64_t>(0, best.y - 5); y <= std::min(ny - 1, best.y + 5); ++y)
+    for (int64_t x = std::max<int64_t>(0, best.x - 5); x <= std::min(nx - 1, best.x + 5); ++x) {
+      const int64_t k = y * nx + x;
+      sum[0] += at(s.Rdata, k);
+      if (complex) sum[1] += at(s.Idata, k);
+      if (quadrants) {
+        sum[2] += at(s.Rdata, k + n);
+        sum[3] += at(s.Idata, k + n);
+      }
+    }
+  const double modulus = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2] + sum[3] * sum[3]);
+  best.realFraction = modulus > 0 ? sum[0] / modulus : 0;
   return best;
 }

@@ -87,7 +87,7 @@ TEST(DoFT, OneDimensionalTransformPhasesOnlyWithoutAStoredPhase) {
     ASSERT_EQ(t.doc->spectrum->level, 0);
     if (stored == 0) {
       EXPECT_NE(t.doc->spectrum->frame[1].ph[0], 0);
-      EXPECT_GT(FindLargest(*t.doc->spectrum).realFraction, 0.98);
+      EXPECT_GT(FindLargest(*t.doc->spectrum).realFraction, 0.95) << "the lowest-point criterion is the rougher one";
     } else {
       EXPECT_EQ(t.doc->spectrum->frame[1].ph[0], stored);
     }

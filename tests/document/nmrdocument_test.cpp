@@ -54,7 +54,7 @@ TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedAndPhased) {
   EXPECT_EQ(doc->plan->front()->key, PlanStep::Key(1, kFourierTransform));
   const LargestPoint p = FindLargest(s);
   EXPECT_NEAR(static_cast<double>(p.x), PpmToIndex(s.frame[1], docfixture::PpmOf(kProton, 1234.5)), 1);
-  EXPECT_GT(p.realFraction, 0.98) << "absorption";
+  EXPECT_GT(p.realFraction, 0.99) << "absorption";
   EXPECT_NE(s.frame[1].ph[0], 0) << "the phase found is kept in the frame";
   EXPECT_TRUE(services->alerts.empty());
 }
