@@ -2,6 +2,7 @@
 // suppression by a high-pass filter and stand-alone linear prediction.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/datamovers.h"
 #include "core/lp.h"
@@ -100,9 +101,13 @@ PlanStep* DoLP(NMRdocument& doc, const PredictionValues* edited, int mode) {
   LinearPredictionStep& lp = *step->as<LinearPredictionStep>();
   // 2. The regions as the dialog shows them: counted from the first point kept.
   std::vector<PredictionRegion> regions;
-  for (int j = 0; j < 3; ++j) {
-    regions.push_back({Rounded(lp.first[j] - s), Rounded(lp.last[j] - s), lp.equations[j], lp.signals[j]});
-    if (lp.signals[j] == 0) break;
+  try {
+    for (int j = 0; j < 3; ++j) {
+      regions.push_back({Rounded(lp.first[j] - s), Rounded(lp.last[j] - s), lp.equations[j], lp.signals[j]});
+      if (lp.signals[j] == 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return step;
   }
   int r = 0;
   while (r < static_cast<int>(regions.size()) && regions[static_cast<size_t>(r)].signals != 0) ++r;

@@ -1,6 +1,7 @@
 // Document data after an axis permutation, and the point indexes of the marks.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/integrals.h"
 #include "document/brokenaxis.h"
@@ -60,13 +61,14 @@ std::vector<int32_t> CreateIndexList(NMRdocument& doc, bool vertical) {
   const std::vector<double>& marks = vertical ? doc.yMarks : doc.xMarks;
   const Spectrum* s = doc.spectrum.get();
   const int a = s ? (vertical ? s->Yindex : s->Xindex) : 0;
-  std::vector<int32_t> list;
-  list.reserve(marks.size() + 2);
-  list.push_back(0);
-  if (a < 1 || a > 3) {
-    list.push_back(a);
-    return list;
+  std::vector<int32_t> list = {0, a};
+  if (a < 1 || a > 3) return list;
+  try {
+    list.reserve(marks.size() + 2);
+  } catch (const std::bad_alloc&) {
+    return list;  // no memory for the marks: an empty list
   }
+  list.pop_back();
   const NMRFrame& f = s->frame[a];
   const Layout* layout = doc.page && !doc.page->layouts.empty() ? &doc.page->layouts.front() : nullptr;
   for (double ppm : marks) {

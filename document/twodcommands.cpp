@@ -1,6 +1,7 @@
 // The commands on transformed data: symmetrisation and tilt, binning and covariance.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/bins.h"
 #include "core/covariance.h"
@@ -88,7 +89,11 @@ void DoBins(NMRdocument& doc, const std::vector<float>* edited, bool run) {
       bins.binSize = static_cast<float>(h);
       bins.offsetBins = offset;
     }
-    shown.insert(shown.end(), {bins.from, bins.to, bins.binSize, static_cast<float>(bins.offsetBins)});
+    try {
+      shown.insert(shown.end(), {bins.from, bins.to, bins.binSize, static_cast<float>(bins.offsetBins)});
+    } catch (const std::bad_alloc&) {
+      shown.clear();
+    }
   }
   if (!run) {
     if (Hooks().showBinsDialog) Hooks().showBinsDialog(doc, shown);
