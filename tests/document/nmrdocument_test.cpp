@@ -103,6 +103,63 @@ TEST(NewNMRdocument, ShowPlanLeavesTheDataInTheTimeDomain) {
   EXPECT_TRUE(doc->plan->empty());
 }
 
+// A data set with a saved document: the loader fills the document, and the saved performed word
+// is replayed unless it is 0, the document asks to run its internal script or "iShowPlan" is
+// set; the word is cleared for the replay to set again. A loader that refuses gives none.
+TEST(NewNMRdocument, SavedDocumentIsRestoredAndItsWordReplayed) {
+  struct Case {
+    uint32_t word;
+    bool internalScript, showPlan, replayed;
+  };
+  const Case cases[] = {{PerformedFT(1), false, false, true},
+                        {0, false, false, false},
+                        {PerformedFT(1), true, false, false},
+                        {PerformedFT(1), false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    ScopedRecordingServices services;
+    ScopedPreferences prefs(c.showPlan ? uint32_t{kPrefShowPlan} : 0u);
+    TempDir dir;
+    auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
+    fid->flags |= kFIDHasParameters;
+    fid->extra = PValue::Dict();
+    ScopedDocumentHooks hooks;
+    hooks->restoreDocument = [&](NMRdocument& d, const PValue&, bool& drawer) {
+      d.plan.emplace();
+      d.performed = c.word;
+      if (c.internalScript) d.flags |= kDocRunInternalScript;
+      drawer = false;
+      return true;
+    };
+    std::optional<uint32_t> replayed;
+    uint32_t performedDuringReplay = 1;
+    hooks->performPlan = [&](NMRdocument& d, uint32_t word) {
+      replayed = word;
+      performedDuringReplay = d.performed;
+    };
+    auto doc = NewNMRdocument(std::move(fid), false);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(replayed.has_value(), c.replayed);
+    if (replayed) {
+      EXPECT_EQ(*replayed, c.word);
+      EXPECT_EQ(performedDuringReplay, 0u);
+    }
+    EXPECT_EQ(doc->performed, 0u) << "only the replay sets the bits again";
+    EXPECT_EQ(doc->spectrum->level, 1) << "a saved document is not processed automatically";
+    EXPECT_EQ(doc->undoCode, kUndoPage);
+    EXPECT_EQ(doc->pageWidth, 512);
+  }
+  ScopedRecordingServices services;
+  ScopedPreferences prefs;
+  TempDir dir;
+  auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
+  fid->flags |= kFIDHasParameters;
+  fid->extra = PValue::Dict();
+  ScopedDocumentHooks hooks;
+  hooks->restoreDocument = [](NMRdocument&, const PValue&, bool&) { return false; };
+  EXPECT_FALSE(NewNMRdocument(std::move(fid), false)) << "a file that needs a newer version";
+}
+
 // "iFixedSize" keeps the document zoomed rather than free size.
 TEST(NewNMRdocument, FixedSizePreferenceKeepsTheDocumentZoomed) {
   ScopedRecordingServices services;

@@ -315,3 +315,42 @@ TEST(DoAutophase, MarksOrNoMarks) {
     EXPECT_EQ(doc->performed, performed);
   }
 }
+
+// On an extract every command runs but leaves the performed and previous words as they were.
+TEST(Extract, CommandsRecordNothing) {
+  Fixture f(Oblong2D, true);
+  ASSERT_TRUE(f.doc);
+  NMRdocument& d = *f.doc;
+  const std::vector<uint8_t> row = MakeRecipe({0}, d.spectrum->Yindex);
+  auto child = SonOf(d.spectrum, &row, d.page, false);
+  ASSERT_TRUE(child);
+  d.spectrum = std::move(child);
+  ASSERT_EQ(d.spectrum->level, 2) << "a time-domain row of the direct dimension";
+  d.performed = 0x12;
+  d.previous = kNoProcessingUndo;
+  HighPassFilterStep& hp = *AddPlanStep(*d.plan, PlanStep::Key(2, kHighPassFilter))->as<HighPassFilterStep>();
+  hp.frequencies[0] = 6;
+  hp.count = 1;
+  hp.selectivity = 16;
+  std::vector<float> before = d.spectrum->Rdata;
+  auto ran = [&](const char* what) {
+    EXPECT_NE(d.spectrum->Rdata, before) << what << " ran";
+    EXPECT_EQ(d.performed, 0x12u) << what;
+    EXPECT_EQ(d.previous, kNoProcessingUndo) << what;
+    before = d.spectrum->Rdata;
+  };
+  DoSuppress(d, 3);
+  ran("suppression");
+  PredictionValues forward;
+  const int32_t N = d.spectrum->frame[2].pts;
+  const int32_t group[4] = {N, 2 * N - 1, 200, 8};
+  std::copy_n(group, 4, forward.groups[0]);
+  DoLP(d, &forward, 0);
+  ran("prediction");
+  DoFT(d, kFTReplay);
+  ran("transform");
+  DoBins(d, nullptr, true);
+  EXPECT_TRUE(d.spectrum->flags & kSpecComputed) << "binned";
+  EXPECT_EQ(d.performed, 0x12u);
+  EXPECT_EQ(d.previous, kNoProcessingUndo);
+}
