@@ -2,6 +2,8 @@
 // processing of a new data set, disposal, the global lists and the small accessors.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/preferences.h"
 #include "document/commands.h"
 #include "document/marks.h"
@@ -158,6 +160,69 @@ TEST(NewNMRdocument, SavedDocumentIsRestoredAndItsWordReplayed) {
   ScopedDocumentHooks hooks;
   hooks->restoreDocument = [](NMRdocument&, const PValue&, bool&) { return false; };
   EXPECT_FALSE(NewNMRdocument(std::move(fid), false)) << "a file that needs a newer version";
+}
+
+// A new data set takes over what its descriptor hands over once: the vendor title, baseline step
+// and integrals of an old-format file, and the acquisition details.
+TEST(NewNMRdocument, TakesOverTheDescriptorsExtras) {
+  ScopedRecordingServices services;
+  ScopedPreferences prefs;
+  TempDir dir;
+  auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
+  fid->flags |= kFIDOldExtrasWaiting | kFIDHasTitle | kFIDOldFormatExtras;
+  fid->extra = std::string("vendor title");
+  IntegralRegion r;
+  r.xLow = 1;
+  r.xHigh = 2;
+  fid->oldIntegrals = {r};
+  fid->details = std::make_unique<AcquisitionDetails>();
+  std::memcpy(fid->details->pulseProgram, "zg30", 5);
+  std::memset(fid->details->solvent, 'x', sizeof fid->details->solvent);  // no terminating zero
+  fid->details->temperature = 298.2f;
+  auto doc = NewNMRdocument(std::move(fid), false);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->optionalTitle, "vendor title");
+  ASSERT_EQ(doc->integrals.size(), 1u);
+  EXPECT_EQ(doc->integrals[0].xLow, 1);
+  EXPECT_EQ(doc->pulseSequence, "zg30");
+  EXPECT_EQ(doc->solvent, std::string(16, 'x'));
+  EXPECT_FLOAT_EQ(doc->temperature, 298.2f);
+}
+
+// HelloSpectrum: the manual baseline polynomial of X becomes the spectrum's; with refit and a
+// window the marks go, page and overlay are redrawn, and the title counts the extraction depth.
+TEST(HelloSpectrum, PolynomialMarksAndTitle) {
+  ScopedRecordingServices services;
+  ScopedPreferences prefs;
+  TempDir dir;
+  RecordingWindow window;
+  ScopedDocumentHooks hooks;
+  hooks->createWindow = [&](NMRdocument& d) {
+    d.window = &window;
+    return true;
+  };
+  auto doc = NewNMRdocument(
+      docfixture::TwoD(dir.file("ser"), {256, 6000, 500, 4.7}, kCarbon, {{{-1100.3, 1}, {2345.6, 1}}}), true);
+  ASSERT_TRUE(doc);
+  const std::string title = window.title();
+  const std::vector<uint8_t> row = MakeRecipe({3}, doc->spectrum->Yindex);
+  doc->spectrum = SonOf(doc->spectrum, &row, doc->page, false);
+  ASSERT_TRUE(doc->spectrum);
+  doc->page = doc->extractPages.emplace_back(CreateGenericPage(false, 512, 512, 2)).get();
+  PolynomialStep& p =
+      *AddPlanStep(*doc->plan, PlanStep::Key(doc->spectrum->Xindex, kPolynomial))->as<PolynomialStep>();
+  p.order = 2;
+  doc->xMarks = {1};
+  services->runPosted();
+  window.redraws.clear();
+  HelloSpectrum(*doc, true);
+  EXPECT_EQ(doc->spectrum->poly, p.coefficients);
+  EXPECT_EQ(doc->spectrum->corrNo, 2);
+  EXPECT_TRUE(doc->xMarks.empty());
+  EXPECT_EQ(window.title(), "EXTRACT of " + title);
+  services->runPosted();
+  ASSERT_EQ(window.redraws.size(), 1u);
+  EXPECT_EQ(window.redraws[0], 3);
 }
 
 // "iFixedSize" keeps the document zoomed rather than free size.
