@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/preferences.h"
+#include "tests/document/drawfixtures.h"
 #include "document/documenthooks.h"
 #include "document/documentwindow.h"
 #include "document/nmrdocument.h"
@@ -23,19 +24,12 @@ class ScopedDocumentHooks {
   DocumentHooks previous_;
 };
 
-// Preferences for the scope: the factory values with the given flags set and cleared.
-class ScopedPreferences {
- public:
-  explicit ScopedPreferences(uint32_t set = 0, uint32_t clear = 0) : previous_(global) {
-    global = &mine_;
+// The factory preferences for the scope, with the given flags set and cleared.
+struct FactoryPreferences : ScopedPreferences {
+  explicit FactoryPreferences(uint32_t set = 0, uint32_t clear = 0) {
     FactoryDefaults(false);
-    mine_.flags = (mine_.flags | set) & ~clear;
+    prefs.flags = (prefs.flags | set) & ~clear;
   }
-  ~ScopedPreferences() { global = previous_; }
-
- private:
-  Preferences mine_;
-  Preferences* previous_;
 };
 
 class RecordingWindow : public DocumentWindow {

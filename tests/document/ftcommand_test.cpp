@@ -23,7 +23,7 @@ const Axis kCarbon{32, 12000, 125, 70, 13, 'C', 0.01};
 // A document left in the time domain ("iShowPlan"), with a recording window when asked.
 struct TimeDomainDocument {
   ScopedRecordingServices services;
-  ScopedPreferences prefs{kPrefShowPlan};
+  FactoryPreferences prefs{kPrefShowPlan};
   TempDir dir;
   RecordingWindow window;
   ScopedDocumentHooks hooks;

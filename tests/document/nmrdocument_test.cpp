@@ -33,7 +33,7 @@ std::unique_ptr<NMRdocument> Open1D(const TempDir& dir, double phase0 = 0, doubl
 // without it, page undo code.
 TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedAndPhased) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto doc = Open1D(dir, 1.1, 0.6);
   ASSERT_TRUE(doc);
@@ -65,7 +65,7 @@ TEST(NewNMRdocument, HeadlessOneDimensionalDataSetIsTransformedAndPhased) {
 // both dimensions and phased: the largest peak lands at its ppm on both axes, in absorption.
 TEST(NewNMRdocument, HeadlessTwoDimensionalDataSetIsTransformedInBothDimensionsAndPhased) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   const Axis direct{512, 6000, 500, 4.7, 1, 'H', 0.1}, indirect{128, 12000, 125, 70, 13, 'C', 0.01};
   const std::vector<std::pair<Line, Line>> peaks = {{{-1100.3, 1}, {2345.6, 1}},
@@ -94,7 +94,7 @@ TEST(NewNMRdocument, HeadlessTwoDimensionalDataSetIsTransformedInBothDimensionsA
 // With "iShowPlan" a new data set stays in the time domain: nothing transformed, nothing recorded.
 TEST(NewNMRdocument, ShowPlanLeavesTheDataInTheTimeDomain) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs(kPrefShowPlan);
+  FactoryPreferences prefs(kPrefShowPlan);
   TempDir dir;
   auto doc = Open1D(dir, 0.7);
   ASSERT_TRUE(doc);
@@ -120,7 +120,7 @@ TEST(NewNMRdocument, SavedDocumentIsRestoredAndItsWordReplayed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     ScopedRecordingServices services;
-    ScopedPreferences prefs(c.showPlan ? uint32_t{kPrefShowPlan} : 0u);
+    FactoryPreferences prefs(c.showPlan ? uint32_t{kPrefShowPlan} : 0u);
     TempDir dir;
     auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
     fid->flags |= kFIDHasParameters;
@@ -152,7 +152,7 @@ TEST(NewNMRdocument, SavedDocumentIsRestoredAndItsWordReplayed) {
     EXPECT_EQ(doc->pageWidth, 512);
   }
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
   fid->flags |= kFIDHasParameters;
@@ -166,7 +166,7 @@ TEST(NewNMRdocument, SavedDocumentIsRestoredAndItsWordReplayed) {
 // and integrals of an old-format file, and the acquisition details.
 TEST(NewNMRdocument, TakesOverTheDescriptorsExtras) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto fid = docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}});
   fid->flags |= kFIDOldExtrasWaiting | kFIDHasTitle | kFIDOldFormatExtras;
@@ -193,7 +193,7 @@ TEST(NewNMRdocument, TakesOverTheDescriptorsExtras) {
 // window the marks go, page and overlay are redrawn, and the title counts the extraction depth.
 TEST(HelloSpectrum, PolynomialMarksAndTitle) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   RecordingWindow window;
   ScopedDocumentHooks hooks;
@@ -228,7 +228,7 @@ TEST(HelloSpectrum, PolynomialMarksAndTitle) {
 // "iFixedSize" keeps the document zoomed rather than free size.
 TEST(NewNMRdocument, FixedSizePreferenceKeepsTheDocumentZoomed) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs(kPrefFixedSize);
+  FactoryPreferences prefs(kPrefFixedSize);
   TempDir dir;
   auto doc = Open1D(dir);
   ASSERT_TRUE(doc);
@@ -239,7 +239,7 @@ TEST(NewNMRdocument, FixedSizePreferenceKeepsTheDocumentZoomed) {
 // made, a simulation without a window.
 TEST(NewNMRdocument, FailuresGiveNone) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto missing = docfixture::OneD(dir.file("fid"), kProton, {{100, 1}});
   missing->file = dir.file("nothing here");
@@ -261,7 +261,7 @@ TEST(NewNMRdocument, FailuresGiveNone) {
 // title, proxy, shown; redraw requests reach the window; disposal unregisters and closes it.
 TEST(NewNMRdocument, DocumentWithAWindowIsRegisteredAndDisposedWithIt) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   RecordingWindow window;
   int seenBuilding = -1;
@@ -303,7 +303,7 @@ TEST(NewNMRdocument, DocumentWithAWindowIsRegisteredAndDisposedWithIt) {
 // that nothing leaks.
 TEST(DisposeDocument, TwiceAndAlongAnExtractionChain) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto doc = NewNMRdocument(
       docfixture::TwoD(dir.file("ser"), {256, 6000, 500, 4.7}, kCarbon, {{{-1100.3, 1}, {2345.6, 1}}}), false);
@@ -351,7 +351,7 @@ TEST(DisposeDocument, TwiceAndAlongAnExtractionChain) {
 // them open.
 TEST(DisposeDocument, OwnedGuestsGoWithTheirHost) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   for (bool owns : {false, true}) {
     auto host = Open1D(dir);
@@ -400,7 +400,7 @@ TEST(Marks, SortedInsertionAndLookupWithinTolerance) {
 // metadata frames moved between descriptors.
 TEST(NMRdocumentAccessors, SelectionMarksAndFrames) {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   auto doc = Open1D(dir);
   ASSERT_TRUE(doc);

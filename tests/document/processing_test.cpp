@@ -23,7 +23,7 @@ const Axis kProton{1024, 6000, 500, 4.7};
 // the dialogs opened.
 struct Fixture {
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   TempDir dir;
   ScopedDocumentHooks hooks;
   std::unique_ptr<NMRdocument> doc;
@@ -301,7 +301,7 @@ TEST(DoAutophase, MarksOrNoMarks) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode);
     ScopedRecordingServices services;
-    ScopedPreferences prefs(kPrefShowPlan);
+    FactoryPreferences prefs(kPrefShowPlan);
     TempDir dir;
     auto doc = NewNMRdocument(docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-1777.7, 0.6}}, 0.9), false);
     ASSERT_TRUE(doc);

@@ -53,7 +53,7 @@ TEST(RealData, EveryDataSetOpensTransformedAndPhased) {
   };
   REQUIRE_SHARED_DATA("bruker");
   ScopedRecordingServices services;
-  ScopedPreferences prefs;
+  FactoryPreferences prefs;
   for (const Set& set : sets) {
     SCOPED_TRACE(set.path);
     std::unique_ptr<FID> fid = OpenRaw(set.path);
