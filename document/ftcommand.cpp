@@ -24,7 +24,7 @@ FTOptions* FTOptionsAnyway(NMRdocument& doc) {
 }
 
 int DoFT(NMRdocument& doc, int mode) {
-  // 1.
+  // 1. The step of the current dimension.
   FTOptions* options = FTOptionsAnyway(doc);
   if (!options) return 0;
   Spectrum& s = *doc.spectrum;
@@ -47,7 +47,8 @@ int DoFT(NMRdocument& doc, int mode) {
   RunEngine(s, *options);
   const bool transformed = s.level < level;
   if (transformed) RecordPerformed(doc, PerformedFT(level));
-  // 4.
+  // 4. From the menu: the document follows the new axes, and a 1D spectrum without a stored
+  // phase is phased.
   if (mode == kFTNow) {
     TransposeAccordingly(doc);
     if (transformed && doc.fid && FidDimensionality(*doc.fid) == 1 && s.frame[s.Xindex].ph[0] == 0 &&
@@ -56,7 +57,7 @@ int DoFT(NMRdocument& doc, int mode) {
     Refresh(doc, 1);
     doc.undoCode = kUndoAfterTransform;
   }
-  // 5.
+  // 5. The replay stops when the step stops before the FFT.
   return (options->flags & kFTStopBeforeFFT) ? 0 : 1;
 }
 

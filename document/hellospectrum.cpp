@@ -22,9 +22,9 @@ void HelloSpectrum(NMRdocument& doc, bool refit) {
   } else {
     LivingTheory(doc, s);
   }
-  // 2.
+  // 2. The page shows the whole new spectrum.
   if (refit && doc.page) FitPageToSpectrum(*doc.page, s);
-  // 3.
+  // 3. The window: marks of the old spectrum go, miniatures close, page and overlay redraw.
   if (!doc.window) return;
   if (refit) {
     doc.xMarks.clear();

@@ -56,7 +56,8 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
   if (!fid) return nullptr;
   std::unique_ptr<NMRdocument> owner;
   try {
-    // 1.-3.
+    // 1.-3. The record, the saved document handed over by the descriptor, the undo slot of
+    // the page list and an empty spectrum.
     owner = std::make_unique<NMRdocument>();
     NMRdocument& doc = *owner;
     doc.fid = std::move(fid);
@@ -100,7 +101,8 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
       if (doc.fid->numberType != kSimulation) TakeOverExtras(doc, dimensions);
     }
 
-    // 7.-8.
+    // 7.-8. A window gets the guests list, its size and its proxy; without a window a
+    // simulation cannot be shown.
     if (withWindow) {
       if (!doc.guests) doc.guests.emplace();
       AdjustWindow(doc);
@@ -132,7 +134,7 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
       doc.pageNumber = 1;
     }
 
-    // 10.
+    // 10. Stored phases and manual baseline.
     HelloSpectrum(doc, false);
 
     // 11. Replay of a saved document, or the automatic processing of a new data set.
@@ -152,7 +154,7 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
     TransposeAccordingly(doc);
     doc.undoCode = kUndoPage;
 
-    // 12.-13.
+    // 12.-13. The drawers and sheets a new window starts with, then the window comes forward.
     if (withWindow) {
       const bool emptyBox = doc.fid->flags & kFIDNoFile;
       if (!doc.plan) {
@@ -173,16 +175,16 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
     if (owner) DisposeDocument(*owner);
     return nullptr;
   }
-  // 14.
+  // 14. Built.
   owner->flags &= ~kDocBeingBuilt;
   return owner;
 }
 
 void DisposeDocument(NMRdocument& doc) {
-  // 1.
+  // 1. Once only.
   if (doc.flags & kDocDisposed) return;
   doc.flags |= kDocDisposed;
-  // 2.
+  // 2. Page set-up.
   doc.printInfo.reset();
   // 3. The spectrum chain, each parent getting back the page it kept.
   doc.spectrum = DisposeSpectrum(std::move(doc.spectrum));
@@ -190,7 +192,7 @@ void DisposeDocument(NMRdocument& doc) {
     TakeYourOldFace(doc);
     doc.spectrum = DisposeSpectrum(std::move(doc.spectrum));
   }
-  // 4.
+  // 4. Pages, plan, guests, integrals, notes, multiplets, marks and peaks.
   doc.page = nullptr;
   doc.extractPages.clear();
   doc.pages.clear();
@@ -205,7 +207,7 @@ void DisposeDocument(NMRdocument& doc) {
   doc.xMarks.clear();
   doc.yMarks.clear();
   doc.peaks = {};
-  // 5.
+  // 5. The tools tied to the document, and the raw data.
   if (doc.auxiliaryWindow) {
     CloseWindow(doc.auxiliaryWindow);
     doc.auxiliaryWindow = nullptr;
@@ -213,7 +215,7 @@ void DisposeDocument(NMRdocument& doc) {
   doc.observedPeaks.clear();
   if (doc.flags & kDocManaged) UnManageDoc(doc);
   doc.fid.reset();
-  // 6.
+  // 6. The window.
   if (doc.window) {
     UnregisterDocument(doc);
     CloseWindow(doc.window);

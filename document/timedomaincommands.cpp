@@ -30,7 +30,7 @@ int32_t Rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
 PlanStep* DoSuppress(NMRdocument& doc, int mode) {
   const int d = CurrentDimension(doc);
   if (!d) return nullptr;
-  // 1.
+  // 1. The step of the current dimension; a run needs a stored one.
   const int32_t key = PlanStep::Key(d, kHighPassFilter);
   PlanStep* step = GetProcess(*doc.plan, key);
   if (!step) {
@@ -51,7 +51,7 @@ PlanStep* DoSuppress(NMRdocument& doc, int mode) {
     }
     return step;
   }
-  // 3.
+  // 3. A step with frequencies: the dialog, the step itself, or a run.
   if (mode == 1) {
     if (Hooks().showSuppressionDialog) Hooks().showSuppressionDialog(doc, hp);
     return step;
@@ -79,7 +79,7 @@ PlanStep* DoLP(NMRdocument& doc, const PredictionValues* edited, int mode) {
   Spectrum& sp = *doc.spectrum;
   const int32_t N = sp.frame[d].pts;
   const double s = std::isfinite(sp.frame[d].timeshift) ? std::max(0.0, -static_cast<double>(sp.frame[d].timeshift)) : 0;
-  // 1.
+  // 1. The step of the current dimension: deleted, looked up, or made with one range.
   const int32_t key = PlanStep::Key(d, kLinearPrediction);
   PlanStep* step = GetProcess(*doc.plan, key);
   if (step && mode == 7) {
@@ -111,7 +111,7 @@ PlanStep* DoLP(NMRdocument& doc, const PredictionValues* edited, int mode) {
   }
   int r = 0;
   while (r < static_cast<int>(regions.size()) && regions[static_cast<size_t>(r)].signals != 0) ++r;
-  // 3.-4.
+  // 3.-4. The dialog, or the edited values bounded by the points there are.
   if (mode == 0 && !edited) {
     if (Hooks().showPrediction) Hooks().showPrediction(doc, regions, r, lp.method);
     return step;
@@ -143,7 +143,7 @@ PlanStep* DoLP(NMRdocument& doc, const PredictionValues* edited, int mode) {
     return step;
   }
   if (r == 0) return step;
-  // 5.
+  // 5. The run.
   SetCursor(30);
   if (StandAloneLP(sp, lp, r) == kLPDone) {
     if (sp.Yindex == 0) sp.flags |= kSpecBufferStale;

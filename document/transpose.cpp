@@ -38,7 +38,7 @@ void FitPage(NMRdocument& doc) {
 
 bool TransposeAccordingly(NMRdocument& doc) {
   if (!doc.spectrum) return false;
-  // 1.
+  // 1. The same order: only the page is fitted.
   int8_t now[3];
   GetPermutation(*doc.spectrum, now);
   if (SameOrder(now, doc.xyzIndex)) {

@@ -41,7 +41,7 @@ void DoBins(NMRdocument& doc, const std::vector<float>* edited, bool run) {
   for (int a = 0; a < 3; ++a) {
     const int d = axes[a];
     if (d < 1 || d > 3) continue;
-    // 1.-2.
+    // 1.-2. The step of the axis, made from its frame when missing, with the edited values.
     const NMRFrame& f = s.frame[d];
     const double w0 = f.pts > 0 ? 2.0 * f.range / f.pts : 0;  // two points, ppm
     const int32_t key = PlanStep::Key(d, kDataReduction);
@@ -63,7 +63,7 @@ void DoBins(NMRdocument& doc, const std::vector<float>* edited, bool run) {
       bins.binSize = v[2];
       bins.offsetBins = std::isfinite(v[3]) ? static_cast<int32_t>(std::lround(std::clamp(v[3], -1e9f, 1e9f))) : 0;
     }
-    // 3.
+    // 3. The bin width and the limits, on whole multiples of the width.
     double from = bins.from, to = bins.to, h = 0;
     int32_t offset = bins.offsetBins;
     if (!(bins.binSize >= 0.75 * w0)) {
@@ -73,7 +73,7 @@ void DoBins(NMRdocument& doc, const std::vector<float>* edited, bool run) {
       from = std::round(std::max(from, f.start + h) / h) * h;
       to = std::round(std::min(to, f.start + static_cast<double>(f.range) - h) / h) * h;
       offset = offset < 0 ? 0 : static_cast<int32_t>(std::min<double>(offset, std::max(0.0, (to - from) / (4 * h))));
-      // 4.
+      // 4. The binning, along X.
       if (run && to > from + h) {
         if (s.Yindex != 0 && s.hasImaginary()) ToggleComplex(s);
         if (s.Xindex != d) {
@@ -83,7 +83,7 @@ void DoBins(NMRdocument& doc, const std::vector<float>* edited, bool run) {
         }
         if (MakeBins(s, offset, from, to, h) == 0) RecordPerformed(doc, kPerformedBinning);
       }
-      // 5.
+      // 5. What was used goes back into the step.
       bins.from = static_cast<float>(from);
       bins.to = static_cast<float>(to);
       bins.binSize = static_cast<float>(h);
