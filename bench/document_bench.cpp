@@ -1,6 +1,6 @@
 // Opening a 2D data set as a new document: 2048 complex points by 1024 rows (512 complex
 // increments, States) of float32 samples on disk, decoded, transformed in both dimensions with
-// the options guessed for it (4096 x 1024 after zero filling, hypercomplex) and phased
+// the options guessed for it (2048 x 2048 after zero filling, hypercomplex) and phased
 // automatically, all through NewNMRdocument. The decoding alone is measured beside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
