@@ -1,8 +1,11 @@
 #include "tests/tools/inspect_summary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
+#include "core/peaks.h"
+#include "document/nmrdocument.h"
 #include "platform/numtext.h"
 
 namespace {
@@ -59,6 +62,50 @@ std::string InspectSummary(const std::string& path, const FID& fid, const Spectr
   out += FormatC("checksum re %016llx", static_cast<unsigned long long>(Checksum(s.Rdata)));
   if (!s.Idata.empty()) out += FormatC(" im %016llx", static_cast<unsigned long long>(Checksum(s.Idata)));
   out += "\n";
+  return out;
+}
+
+std::string ProcessedSummary(const NMRdocument& doc) {
+  const Spectrum& s = *doc.spectrum;
+  const int axes[3] = {s.Xindex, s.Yindex, s.Zindex};
+  const char* const names[3] = {"X", "Y", "Z"};
+  std::string out = "processed dimensions";
+  int64_t points = 1;
+  for (int a = 0; a < 3; ++a)
+    if (axes[a] >= 1 && axes[a] <= 3) {
+      out += FormatC(" %s %d (%d pts)", names[a], axes[a], s.frame[axes[a]].pts);
+      points *= std::max(s.frame[axes[a]].pts, 1);
+    }
+  out += "\n";
+  out += FormatC("processed level %d performed 0x%08x\n", s.level, doc.performed);
+  // The largest value of the first block (a 1D spectrum: of its data points).
+  const int64_t n = std::min<int64_t>(points, static_cast<int64_t>(s.Rdata.size()));
+  int64_t top = 0;
+  for (int64_t k = 1; k < n; ++k)
+    if (s.Rdata[k] > s.Rdata[top]) top = k;
+  if (n > 0) {
+    out += FormatC("processed largest %.5g at", s.Rdata[top]);
+    int64_t rest = top;
+    for (int a = 0; a < 3; ++a)
+      if (axes[a] >= 1 && axes[a] <= 3) {
+        const int32_t pts = std::max(s.frame[axes[a]].pts, 1);
+        out += FormatC(" %.4f ppm (%s)", IndexToPpm(s.frame[axes[a]], rest % pts), names[a]);
+        rest /= pts;
+      }
+    out += "\n";
+  }
+  // In 1D, the ten tallest local maxima, placed by their parabola.
+  if (s.Yindex == 0 && n > 2) {
+    std::vector<int32_t> tops;
+    for (int32_t k = 1; k + 1 < n; ++k)
+      if (s.Rdata[k] > s.Rdata[k - 1] && s.Rdata[k] >= s.Rdata[k + 1] && s.Rdata[k] > 0) tops.push_back(k);
+    std::stable_sort(tops.begin(), tops.end(), [&s](int32_t a, int32_t b) { return s.Rdata[a] > s.Rdata[b]; });
+    if (tops.size() > 10) tops.resize(10);
+    out += "processed peaks";
+    for (int32_t k : tops)
+      out += FormatC(" %.4f", index2ppm(s.frame[s.Xindex], PeakFind(s.Rdata.data(), static_cast<int32_t>(n), k, nullptr, nullptr)));
+    out += "\n";
+  }
   return out;
 }
 

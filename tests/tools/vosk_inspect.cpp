@@ -1,12 +1,15 @@
 // vosk-inspect PATH... [--dump PREFIX] [--processed]: opens each path the way the program does,
-// headless, and prints a stable summary of what it gets; --processed turns on the preference that
-// reads vendor-processed data where there are some. On a path it cannot open it prints the alert
+// headless, and prints a stable summary of what it gets: the raw-data descriptor and its decoded
+// points, then the spectrum of the document opened from it (transformed and phased as a new data
+// set is); --processed turns on the preference that reads vendor-processed data where there are
+// some. On a path it cannot open it prints the alert
 // the program would show and exits 1. A test-only tool.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/preferences.h"
+#include "document/nmrdocument.h"
 #include "import/decoder.h"
 #include "platform/services.h"
 #include "tests/tools/inspect_open.h"
@@ -50,6 +53,16 @@ int main(int argc, char** argv) {
       std::string prefix = paths.size() > 1 ? dump + "." + std::to_string(p) : dump;
       if (!DumpPoints(s, prefix)) status = 1;
     }
+    // The program's own road: the descriptor becomes a document, processed automatically.
+    rec->alerts.clear();
+    std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(fid), false);
+    for (const auto& alert : rec->alerts) std::printf("alert %s: %s\n", alert.title.c_str(), alert.message.c_str());
+    if (!doc) {
+      std::printf("processed none\n");
+      status = 1;
+      continue;
+    }
+    std::fputs(ProcessedSummary(*doc).c_str(), stdout);
   }
   return status;
 }

@@ -1,0 +1,94 @@
+#include "document/documenthooks.h"
+
+#include <algorithm>
+
+#include "document/documentwindow.h"
+#include "document/nmrdocument.h"
+
+DocumentHooks& Hooks() {
+  static DocumentHooks hooks;
+  return hooks;
+}
+
+DocumentHooks InstallDocumentHooks(DocumentHooks hooks) {
+  DocumentHooks old = std::move(Hooks());
+  Hooks() = std::move(hooks);
+  return old;
+}
+
+bool CreateNMRWindow(NMRdocument& doc) { return Hooks().createWindow ? Hooks().createWindow(doc) : false; }
+
+void RegisterDocument(NMRdocument& doc) {
+  if (std::find(gDocuments.begin(), gDocuments.end(), &doc) == gDocuments.end())
+    gDocuments.insert(gDocuments.begin(), &doc);
+  gFrontDocument = &doc;
+  if (Hooks().registerDocument) Hooks().registerDocument(doc);
+}
+
+void UnregisterDocument(NMRdocument& doc) {
+  if (Hooks().unregisterDocument) Hooks().unregisterDocument(doc);
+  gDocuments.erase(std::remove(gDocuments.begin(), gDocuments.end(), &doc), gDocuments.end());
+  if (gFrontDocument == &doc) gFrontDocument = gDocuments.empty() ? nullptr : gDocuments.front();
+}
+
+void AdjustWindow(NMRdocument& doc) {
+  if (Hooks().adjustWindow) return Hooks().adjustWindow(doc);
+  // The free-size arrangement: the page area is the window's content.
+  PageRect r = GetWindowContentRect(doc.window);
+  doc.flags |= kDocFreeSize;
+  doc.pageWidth = static_cast<int16_t>(std::clamp(r.width, 0.0, 32767.0));
+  doc.pageHeight = static_cast<int16_t>(std::clamp(r.height, 0.0, 32767.0));
+  doc.zoom = 1;
+  if (doc.page) UpdatePageSize(*doc.page, doc.pageWidth, doc.pageHeight);
+}
+
+void ToggleMiniatures(NMRdocument& doc) {
+  if (Hooks().toggleMiniatures) Hooks().toggleMiniatures(doc);
+}
+
+void DoPageSetup(NMRdocument& doc) {
+  if (Hooks().pageSetup) Hooks().pageSetup(doc);
+}
+
+std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
+  if (!Hooks().restoreDocument) return std::nullopt;
+  return Hooks().restoreDocument(doc, plist, openDrawer);
+}
+
+bool PerformPlan(NMRdocument& doc, uint32_t word) {
+  if (!Hooks().performPlan) return false;
+  Hooks().performPlan(doc, word);
+  return true;
+}
+
+bool Reload(NMRdocument& doc) {
+  if (!Hooks().reload) return false;
+  Hooks().reload(doc);
+  return true;
+}
+
+bool LetExtractDie(NMRdocument& doc, bool reExtract) {
+  if (!Hooks().letExtractDie) return false;
+  Hooks().letExtractDie(doc, reExtract);
+  return true;
+}
+
+void LateRescue(NMRdocument& doc) {
+  if (Hooks().lateRescue) Hooks().lateRescue(doc);
+}
+
+void UnManageDoc(NMRdocument& doc) {
+  if (Hooks().unManageDocument) Hooks().unManageDocument(doc);
+}
+
+void LivingTheory(NMRdocument& doc, Spectrum& spectrum) {
+  if (Hooks().livingTheory) Hooks().livingTheory(doc, spectrum);
+}
+
+void GoForChange(NMRdocument& doc) {
+  if (Hooks().goForChange) Hooks().goForChange(doc);
+}
+
+void NewQDrawer(NMRdocument& doc) {
+  if (Hooks().newQDrawer) Hooks().newQDrawer(doc);
+}

@@ -1,0 +1,103 @@
+// The places where the document core reaches subsystems above it or beside it: the window
+// controller and its dialogs and sheets, the saved-document loader, plan replay, and the hooks of
+// the cross peaks manager, the multiplet manager and the spin simulation. Each subsystem installs
+// its hooks when it starts; until then a hook does nothing (or says it is not available), so that
+// documents work headless.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ftoptions.h"
+#include "core/planstep.h"
+#include "core/spectrum.h"
+#include "document/page.h"
+#include "platform/plist.h"
+
+struct NMRdocument;
+class DrawContext;
+
+// The regions the linear-prediction dialog shows: first, last, predicted (equations) and signals
+// per region, points counted from the first stored point.
+struct PredictionRegion {
+  int32_t first = 0, last = 0, predicted = 0, signals = 0;
+};
+
+struct DocumentHooks {
+  // ---- application shell ----
+  // Makes the document window (sets doc.window); false when it cannot be made. None: windows
+  // are not available and a document with a window cannot be built.
+  std::function<bool(NMRdocument&)> createWindow;
+  // Called once the window exists (after the document joined gDocuments, most recent first, and
+  // became the front document), and before it goes (before it leaves the list).
+  std::function<void(NMRdocument&)> registerDocument;
+  std::function<void(NMRdocument&)> unregisterDocument;
+  // Sizes the window and the page area. None: the page area is the window's content size.
+  std::function<void(NMRdocument&)> adjustWindow;
+  std::function<void(NMRdocument&)> toggleMiniatures;
+  std::function<void(NMRdocument&)> pageSetup;
+  // Dialog and sheet launchers; each calls its command again in the apply mode.
+  std::function<void(NMRdocument&, FTOptions&)> showFTDialog;
+  std::function<void(NMRdocument&, HighPassFilterStep&)> showSuppressionDialog;
+  std::function<void(NMRdocument&, const std::vector<PredictionRegion>& regions, int count, int method)>
+      showPrediction;
+  // Four values per axis shown (from, to, bin width, offset bins), X then Y then Z.
+  std::function<void(NMRdocument&, const std::vector<float>& values)> showBinsDialog;
+  std::function<void(NMRdocument&, FTOptions&, double sliderMaximum)> showWeightSheet;
+  std::function<void(NMRdocument&, NMRFrame* frames)> showTitle;
+
+  // ---- saved documents, replay, extraction, vendor files ----
+  // Fills a new document from its saved property list; false when the file needs a newer
+  // version. None: saved documents cannot be read yet and the data set opens as a new one.
+  std::function<bool(NMRdocument&, const PValue& plist, bool& openDrawer)> restoreDocument;
+  std::function<void(NMRdocument&, uint32_t word)> performPlan;
+  std::function<void(NMRdocument&)> reload;
+  std::function<void(NMRdocument&, bool reExtract)> letExtractDie;
+  // Re-reads solvent, pulse sequence and temperature from the vendor parameter files.
+  std::function<void(NMRdocument&)> lateRescue;
+
+  // ---- cross peaks manager (documents with flag 0x2000) ----
+  std::function<void(NMRdocument&)> unManageDocument;
+  std::function<bool(NMRdocument&, int tool, PagePoint point, uint32_t modifiers)> crossPeakMouse;
+  std::function<void(NMRdocument&, DrawContext&)> crossPeakDrawPage;
+  std::function<void(NMRdocument&, DrawContext&)> crossPeakDrawOverlay;
+  std::function<std::string(NMRdocument&, PagePoint point)> crossPeakInfo;
+
+  // ---- multiplet manager ----
+  // A click on the page: true when it selected a multiplet label.
+  std::function<bool(NMRdocument&, PagePoint point)> multipletLabelHit;
+
+  // ---- spin simulation (documents without a plan) ----
+  std::function<void(NMRdocument&, Spectrum&)> livingTheory;
+  std::function<void(NMRdocument&)> goForChange;
+  std::function<void(NMRdocument&)> newQDrawer;
+  std::function<void(NMRdocument&, DrawContext&)> shiftLabels;
+  std::function<bool(NMRdocument&, PagePoint point)> shiftLabelHit;
+};
+
+// The installed hooks.
+DocumentHooks& Hooks();
+// Installs a set and returns the previous one.
+DocumentHooks InstallDocumentHooks(DocumentHooks hooks);
+
+// Calls through the hooks with their defaults.
+bool CreateNMRWindow(NMRdocument& doc);
+void RegisterDocument(NMRdocument& doc);
+void UnregisterDocument(NMRdocument& doc);
+void AdjustWindow(NMRdocument& doc);
+void ToggleMiniatures(NMRdocument& doc);
+void DoPageSetup(NMRdocument& doc);
+// nullopt when no loader is installed.
+std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
+// False when replay is not available.
+bool PerformPlan(NMRdocument& doc, uint32_t word);
+bool Reload(NMRdocument& doc);
+bool LetExtractDie(NMRdocument& doc, bool reExtract);
+void LateRescue(NMRdocument& doc);
+void UnManageDoc(NMRdocument& doc);
+void LivingTheory(NMRdocument& doc, Spectrum& spectrum);
+void GoForChange(NMRdocument& doc);
+void NewQDrawer(NMRdocument& doc);
