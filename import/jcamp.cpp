@@ -116,13 +116,38 @@ struct Header {
   double temperature = NAN;
   size_t data = std::string::npos;  // start of the data section
   int recognised = 0;
-  bool bruker = false;
+  std::string acquisitionMode;
+  double referencePoint = NAN, referenceShift = NAN;  // ".SHIFT REFERENCE": point (from 1), ppm
   // 2D lists, one entry per variable (rows, columns, dependent...).
   std::vector<double> dims, firsts, lasts, factors;
   std::vector<std::string> units, symbols, nuclei, types;
 };
 
 bool Ignored(std::string_view v) { return v.empty() || static_cast<unsigned char>(v.front()) <= '$'; }
+
+// The acquisition mode. "SIMULTANEOUS" detection has the sense of simultaneous detection in a
+// Bruker acquisition folder (Bruker and Nanalysis FID exports agree: taken as the opposite sense,
+// their spectra come out mirrored about the carrier); any other mode but sequential or
+// single-channel detection is simultaneous quadrature of the opposite sense.
+int8_t AcquisitionCode(const Header& h) {
+  const std::string& m = h.acquisitionMode;
+  if (m.empty()) return 0;
+  if (m.rfind("SEQUENTIAL", 0) == 0) return 1;
+  if (m.rfind("SINGLE", 0) == 0) return 2;
+  if (m.rfind("SIMULTANEOUS", 0) == 0) return m.find("DQD") != std::string::npos ? 3 : 1;
+  return 32;
+}
+
+// Moves an axis so that the referenced point (counted from 1 in stored order) lies at the
+// referenced shift, when the file gives a usable ".SHIFT REFERENCE".
+void ApplyShiftReference(const Header& h, NMRFrame& f, bool reversed) {
+  if (!std::isfinite(h.referencePoint) || !std::isfinite(h.referenceShift) || f.pts < 1) return;
+  int64_t p = std::llround(h.referencePoint);
+  if (p < 1 || p > f.pts) return;
+  int64_t index = reversed ? f.pts - p : p - 1;
+  double start = h.referenceShift - f.range * (1 - (index + 0.5) / f.pts);
+  if (std::isfinite(start)) f.start = static_cast<float>(start);
+}
 
 bool ScanHeader(std::string_view text, Header& h) {
   std::string name;
@@ -192,9 +217,15 @@ bool ScanHeader(std::string_view text, Header& h) {
       if (name == "VARDIM") h.dims = NumberList(value);
       count();
     } else if (name == ".ACQUISITIONMODE") {
-      std::string m = Upper(value);
-      h.acquisition = m.rfind("SEQUENTIAL", 0) == 0 ? 1 : m.rfind("SINGLE", 0) == 0 ? 2 : 32;
+      h.acquisitionMode = Upper(value);
       count();
+    } else if (name == ".SHIFTREFERENCE") {
+      // "INTERNAL, CDCl3, 1, 15.47866": the point (counted from 1 in stored order) and its shift.
+      auto fields = SplitList(value);
+      if (fields.size() >= 4) {
+        h.referencePoint = Number(fields[2], NAN);
+        h.referenceShift = Number(fields[3], NAN);
+      }
     } else if (name == ".OBSERVEFREQUENCY") {
       h.mhz = Number(value, 0);
       count();
@@ -353,6 +384,8 @@ std::unique_ptr<FID> Build2D(std::string_view text, Header& h, std::unique_ptr<F
     y.range = static_cast<float>(rows);
     y.start = 0;
   }
+  // The reference names a point of the direct axis (of the spectrum an FID becomes).
+  ApplyShiftReference(h, x, !timeColumns && (options & kJCAMPReverse));
   fid->frame[0].pts = fid->frame[3].pts = 1;
   fid->Xindex = 2;
   fid->Yindex = 1;
@@ -396,6 +429,7 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
   }
   std::strncpy(fid->details->solvent, h.solvent.c_str(), sizeof fid->details->solvent - 1);
   if (std::isfinite(h.temperature)) fid->details->temperature = static_cast<float>(h.temperature + 273.15);
+  h.acquisition = AcquisitionCode(h);
   fid->FTpref[1] = h.acquisition;
   if (h.fid && text.find("##$DSPFVS=") != std::string_view::npos) {
     // A Bruker digital filter: its delay from the filter tables when the export names the
@@ -469,6 +503,8 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
     if (h.lastX > h.firstX) options |= kJCAMPReverse;
     if (!h.ntuples) fid->flags |= kFIDRealOnly;
   }
+  // The point numbers of an FID's reference count in the spectrum it becomes.
+  ApplyShiftReference(h, f, !h.fid && (options & kJCAMPReverse));
   fid->frame[0].pts = fid->frame[2].pts = fid->frame[3].pts = 1;
   fid->frame[3].range = static_cast<float>(h.yFactor);
   fid->frame[3].start = static_cast<float>(h.iFactor);

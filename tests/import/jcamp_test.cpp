@@ -150,6 +150,9 @@ TEST(JCAMP, RealFilesOpenAndMatchTheirOwnChecks) {
          EXPECT_EQ(s.Rdata.back(), 4422);
          EXPECT_EQ(s.Idata.back(), -2326);
          EXPECT_NEAR(s.frame[1].range * s.frame[1].MHz, 1 / 0.0002088, 1);
+         // The same experiment's Bruker folder: its axis and its sense of detection.
+         EXPECT_NEAR(s.frame[1].start, -0.4787, 2e-3);
+         EXPECT_EQ(s.frame[1].ph[0], 0);
        }},
       {"jcamp/aspirin_1h_spectrum_ntuples/1h.dx", 1, 32768, true, 0,
        [](const Spectrum& s) {
@@ -157,6 +160,7 @@ TEST(JCAMP, RealFilesOpenAndMatchTheirOwnChecks) {
          EXPECT_EQ(s.Idata.front(), -119285);
          EXPECT_EQ(s.Rdata.back(), -78595);
          EXPECT_EQ(s.Idata.back(), -150583);
+         EXPECT_NEAR(IndexToPpm(s.frame[1], 0), 15.47866, 1e-4) << "the shift reference";
        }},
       {"jcamp/jeol_1h_xydata_difdup/1h.dx", 1, 16384, false, 0,
        [](const Spectrum& s) {
@@ -180,7 +184,10 @@ TEST(JCAMP, RealFilesOpenAndMatchTheirOwnChecks) {
          EXPECT_EQ(s.Rdata.front(), 229);
          EXPECT_EQ(s.Rdata.back(), 503);
          EXPECT_NEAR(IndexToPpm(s.frame[1], 0) * s.frame[1].MHz, 3638.624, 0.01);
-         EXPECT_NEAR(IndexToPpm(s.frame[2], 1023) * s.frame[2].MHz, 0, 0.01);
+         // ".SHIFT REFERENCE= INTERNAL, DMSO, 1, 9.094742": the first column at 9.094742 ppm,
+         // which makes the axes of this homonuclear map equal.
+         EXPECT_NEAR(IndexToPpm(s.frame[2], 0), 9.094742, 1e-4);
+         EXPECT_NEAR(s.frame[2].start, s.frame[1].start, 1e-3);
        }},
       {"jcamp/nanalysis_pseudo_t1_arrayed/pseudoT1.jdx", 8, 2048, true, 2,
        [](const Spectrum& s) {
@@ -203,4 +210,34 @@ TEST(JCAMP, RealFilesOpenAndMatchTheirOwnChecks) {
     EXPECT_EQ(s.level, c.level);
     c.check(s);
   }
+}
+
+TEST(JCAMP, AcquisitionModeAndShiftReference) {
+  SetUpPreferences();
+  TempDir dir;
+  struct Case {
+    const char* mode;
+    int8_t code;
+  } cases[] = {{"SEQUENTIAL", 1}, {"SINGLE", 2}, {"SIMULTANEOUS", 1}, {"SIMULTANEOUS (DQD)", 3}, {"OTHER", 32}};
+  for (const auto& c : cases) {
+    std::string text = XYFile("NMR FID", "SECONDS", 0, 0.5, 4096, Ramp(4096, 0, 0.5 / 4095));
+    size_t at = text.find("SEQUENTIAL");
+    text.replace(at, 10, c.mode);
+    WriteTestFile(dir.file("m.dx"), text);
+    auto fid = Open(dir.file("m.dx"));
+    ASSERT_TRUE(fid) << c.mode;
+    EXPECT_EQ(fid->FTpref[1], c.code) << c.mode;
+  }
+  // The reference point of a spectrum in ascending order counts in stored order.
+  std::string ref = "##.SHIFT REFERENCE= INTERNAL, CDCl3, 1, 7.26\n";
+  WriteTestFile(dir.file("r.dx"), XYFile("NMR SPECTRUM", "PPM", 0, 10, 1001, Ramp(1001, 0, 0.01), ref));
+  auto fid = Open(dir.file("r.dx"));
+  ASSERT_TRUE(fid);
+  ASSERT_TRUE(fid->blockSize & kJCAMPReverse);
+  EXPECT_NEAR(IndexToPpm(fid->frame[1], 1000), 7.26, 1e-5) << "the first stored point is the lowest ppm";
+  ref = "##.SHIFT REFERENCE= INTERNAL, CDCl3, 5000, 7.26\n";  // outside the data: ignored
+  WriteTestFile(dir.file("r.dx"), XYFile("NMR SPECTRUM", "PPM", 0, 10, 1001, Ramp(1001, 0, 0.01), ref));
+  fid = Open(dir.file("r.dx"));
+  ASSERT_TRUE(fid);
+  EXPECT_NEAR(IndexToPpm(fid->frame[1], 0), 10, 1e-4);
 }
