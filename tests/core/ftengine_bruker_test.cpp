@@ -95,24 +95,6 @@ bool LocalMaximumNear(const std::vector<double>& m, int64_t p) {
   return false;
 }
 
-double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
-  const size_t n = a.size();
-  double ma = 0, mb = 0;
-  for (size_t i = 0; i < n; ++i) {
-    ma += a[i];
-    mb += b[i];
-  }
-  ma /= n;
-  mb /= n;
-  double sab = 0, saa = 0, sbb = 0;
-  for (size_t i = 0; i < n; ++i) {
-    sab += (a[i] - ma) * (b[i] - mb);
-    saa += (a[i] - ma) * (a[i] - ma);
-    sbb += (b[i] - mb) * (b[i] - mb);
-  }
-  return sab / std::sqrt(saa * sbb);
-}
-
 void CompareWithVendor(const std::string& experiment) {
   const std::string folder = SharedDataPath("bruker/" + experiment);
   const std::string acqus = ReadTestFile(folder + "/acqus");

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -47,6 +50,27 @@ class ScopedRecordingServices {
   RecordingServices* recording_;
   std::unique_ptr<ServiceBackend> previous_;
 };
+
+// Pearson correlation of two series over their common length (real-data comparisons).
+template <class T>
+double Correlation(const std::vector<T>& a, const std::vector<T>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  if (n == 0) return 0;
+  double ma = 0, mb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ma += a[i];
+    mb += b[i];
+  }
+  ma /= static_cast<double>(n);
+  mb /= static_cast<double>(n);
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return ab / std::sqrt(aa * bb);
+}
 
 // Writes bytes to a file (test fixtures); fails the test when it cannot.
 void WriteTestFile(const std::string& path, const std::string& bytes);
