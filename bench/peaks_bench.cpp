@@ -41,14 +41,20 @@ IntegralRegion Everything() {
   return r;
 }
 
+// Every lattice peak: above 50, below nothing.
+PeakPicking2DOptions LatticeOptions() {
+  PeakPicking2DOptions o;
+  o.threshold = 50;
+  o.upper = 1e9;
+  return o;
+}
+
 void BM_PickPeaks2D(benchmark::State& state) {
   Spectrum s = Matrix(2048, 2048, 1, 2048.0 / 12);
   InstallServices(std::make_unique<RecordingServices>());
   for (auto _ : state) {
     PickedPeaks list;
-    PeakPicking2DOptions o;
-    o.threshold = 50;
-    o.upper = 1e9;
+    PeakPicking2DOptions o = LatticeOptions();
     benchmark::DoNotOptimize(AugmentedList(list, s, Everything(), o));
     if (list.count() != 144) state.SkipWithError("not the 144 peaks of the lattice");
   }
@@ -59,9 +65,7 @@ void BM_PickPeaks3D(benchmark::State& state) {
   Spectrum s = Matrix(128, 128, 64, 64);
   for (auto _ : state) {
     PickedPeaks list;
-    PeakPicking2DOptions o;
-    o.threshold = 50;
-    o.upper = 1e9;
+    PeakPicking2DOptions o = LatticeOptions();
     benchmark::DoNotOptimize(AugmentedList(list, s, Everything(), o));
     if (list.count() != 16) state.SkipWithError("not the 16 peaks of the lattice");
   }
