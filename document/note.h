@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/noterecord.h"
 
 struct FIDAttachment;
+struct Layout;
+struct NMRdocument;
 
 // Re-maps the anchors of the notes after the spectrum's axes were permuted; from and to name
 // the dimensions (1-3, 0 for none) on X, Y, Z in the old and the new order.
@@ -28,3 +32,44 @@ void TakeOldNotes(NoteList& notes, std::unique_ptr<FIDAttachment> oldNotes);
 bool HaveMercy(NoteList& notes, bool restore);
 // Frees a note with its content and font name.
 void DisposeLabel(std::unique_ptr<Note> note);
+
+// ---- texts ----
+// The text of a "text" (Mac OS Roman) or "utf16" note; empty for other kinds.
+std::u16string NoteText(const Note& note);
+// The last text used for a text note ("?" at first) and whether it was Unicode.
+const std::u16string& LastNoteText();
+bool LastNoteTextWasUnicode();
+// Mac OS Roman bytes of a text; U+2028 becomes a carriage return. None when a character has no
+// Mac OS Roman byte. Remembers the text as the last one.
+NoteContent CreateTextData(std::u16string_view text);
+// The UTF-16 units of the text as bytes (little-endian). Remembers the text as the last one.
+NoteContent CreateUnicodeData(std::u16string_view text);
+// Makes the note a "text" note of the text: false, the note unchanged, when the text holds a
+// character above 127 (other than U+2028). Clears the style bits, sets kNoteResize, cleans.
+bool DownGradeToTextNote(Note& note, std::u16string_view text);
+// Makes the note a "utf16" note of the text; clears the style bits and, when it is not rotated,
+// asks for a new box. False when memory runs out.
+bool RenewUniNote(Note& note, std::u16string_view text);
+// A selected "text" note becomes "utf16" and a selected "utf16" note "text" (when it can).
+void ToggleTextNote(Note& note);
+// Tabs become spaces and line feeds carriage returns; the rotation goes back to 0.
+void TextCleaning(Note& note);
+
+// ---- creation ----
+// A text note at a point (ppm; intensity on the vertical axis of a 1D plot) of the main layout,
+// in the note font (or the page font); null text repeats the last text. The note joins the
+// document's list and is returned; none when there is no page or the text cannot be stored.
+Note* NewTextNote(NMRdocument& doc, const std::u16string* text, NotePoint point);
+// An arrow (tool 9) or a rectangular frame (other tools) starting at the point (ppm) and at the
+// page position x, y (counted from the page top): free with a zero-size box when the layout
+// shows only free notes, otherwise anchored at the point (the layout then shows anchored notes).
+Note* CreateArrow(NoteList& notes, Layout& layout, NotePoint point, double x, double y);
+// A dashed, rectangular, anchored frame from the point (x, y) to its mirror (y, x).
+Note* CreateSquare(NotePoint point, NoteList& notes);
+// A double-pointed arrow across the selection and a text note with its width (ppm, or Hz when
+// the page scale is in Hz).
+void ShowDistance(NMRdocument& doc);
+// A free plain-text note of the Mac OS Roman bytes in Monaco 10 at 50, 50 from the top-left.
+Note* ProgrammaticNote(NMRdocument& doc, NoteBytes bytes);
+// A note of the document's optional title, when it has one.
+Note* Title2Note(NMRdocument& doc);
