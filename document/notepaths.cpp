@@ -53,3 +53,11 @@ void BracketPath(DrawPath& path, const DRect& r, BracketOpening open) {
       break;
   }
 }
+
+void EllipsePath(DrawPath& path, const DRect& r) {
+  DrawPath circle;
+  circle.addArc(0, 0, 1, 0, 6.283185307179586, false);
+  circle.closeSubpath();
+  path.addPath(circle, AffineTransform::Translation(r.x + r.width / 2, r.y + r.height / 2)
+                           .scaled(r.width / 2, r.height / 2));
+}

@@ -19,3 +19,6 @@ enum class BracketOpening { Left, Top, Right, Bottom };
 // Three sides of the box, open on one, and an 8-point tick from the middle of the side opposite
 // the opening, pointing outward.
 void BracketPath(DrawPath& path, const DRect& r, BracketOpening open);
+
+// The ellipse inscribed in a rectangle.
+void EllipsePath(DrawPath& path, const DRect& r);
