@@ -116,6 +116,7 @@ void Do2dPeakPicking(NMRdocument& doc, int action) {
   options.threshold = layout->threshold;
   options.action = static_cast<uint8_t>(action);
   options.valuesPerPeak = threeD ? 3 : 2;
+  RestorePPOptions(options);  // the separations and the upper limit the user chose last
   if (threeD) {
     const float half = action == 7 ? 0.0001f : 10000;
     doc.selection.Zmax = layout->Z + half;
