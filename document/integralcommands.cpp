@@ -5,9 +5,8 @@
 
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
+#include "document/tool.h"
 #include "platform/services.h"
-
-int gTool = 0;
 
 namespace {
 
@@ -88,7 +87,7 @@ void DeleteIntegral(NMRdocument& doc, int index) {
 void DeleteIntegrals(NMRdocument& doc) {
   doc.integrals.clear();
   Refresh(doc, 1);
-  gTool = 0;
+  gTool = kToolArrow;
   SetCursor(0);
 }
 

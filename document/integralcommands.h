@@ -9,10 +9,6 @@
 
 struct NMRdocument;
 
-// The current tool, shared by every document (0 selection .. 12 cross peak).
-extern int gTool;
-inline constexpr int kIntegralTool = 6;
-
 // Makes a region of the document's selection. The selection first gets the limits of the axes
 // the spectrum lacks (a 3D spectrum: the displayed plane +- half a point). With compute the
 // region is integrated: a value of exactly 0 (or not a finite number) discards it, and the first

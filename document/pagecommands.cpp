@@ -6,23 +6,10 @@
 #include "document/documenthooks.h"
 #include "document/integralcommands.h"
 #include "document/nmrdocument.h"
+#include "document/note.h"
+#include "document/tool.h"
 
 namespace {
-
-constexpr uint32_t kNoteDeleted = 0x8000;
-
-// The notes marked deleted are restored, or purged for good. True when there were any.
-bool MercyOnNotes(NoteList& notes, bool restore) {
-  const auto deleted = [](const std::unique_ptr<Note>& n) { return n && (n->flags & kNoteDeleted); };
-  const bool any = std::any_of(notes.begin(), notes.end(), deleted);
-  if (restore) {
-    for (auto& note : notes)
-      if (deleted(note)) note->flags &= ~kNoteDeleted;
-  } else {
-    notes.erase(std::remove_if(notes.begin(), notes.end(), deleted), notes.end());
-  }
-  return any;
-}
 
 bool ShowsExtract(const NMRdocument& doc) { return doc.spectrum && doc.spectrum->father; }
 
@@ -57,7 +44,7 @@ void MakeUndoable(NMRdocument& doc) {
   if (doc.window && doc.page && !doc.pages.empty()) {
     const bool wasEmpty = !doc.pages[0];
     doc.pages[0].reset();
-    if (wasEmpty) MercyOnNotes(doc.notes, false);
+    if (wasEmpty) HaveMercy(doc.notes, false);
     doc.pages[0] = PageClone(*doc.page, false);
     doc.undoCode = kUndoPage;
   }
@@ -66,7 +53,7 @@ void MakeUndoable(NMRdocument& doc) {
 
 void UndoMouse(NMRdocument& doc) {
   // 1. Integral edits alternate between delete and re-create.
-  if (gTool == kIntegralTool && doc.undoCode != kUndoPage) {
+  if (gTool == kToolIntegral && doc.undoCode != kUndoPage) {
     if (doc.undoCode == kUndoIntegralDeleted)
       CreateIntegral(doc, false);
     else if (doc.undoCode >= 0)
@@ -89,11 +76,11 @@ void UndoMouse(NMRdocument& doc) {
         TurnPage(doc, doc.pageNumber);
       }
     } else if (!slot) {
-      if (MercyOnNotes(doc.notes, true)) Refresh(doc, 1);
+      if (HaveMercy(doc.notes, true)) Refresh(doc, 1);
     }
   }
   // 4.
-  if (gTool == kIntegralTool && doc.page && !doc.page->layouts.empty())
+  if (gTool == kToolIntegral && doc.page && !doc.page->layouts.empty())
     doc.page->layouts.front().mode |= kModeIntegralValues;
 }
 

@@ -8,6 +8,7 @@
 #include "document/brokenaxis.h"
 #include "document/integralcommands.h"
 #include "document/pagecommands.h"
+#include "document/tool.h"
 #include "tests/document/windowdocument.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(CreateIntegral, FirstReadsOneOthersRelative) {
 // same limits; DeleteIntegrals returns to the selection tool.
 TEST(CreateIntegral, UndoDeletesAndRecreates) {
   WindowDocument t;
-  ToolScope tool(kIntegralTool);
+  ToolScope tool(kToolIntegral);
   ASSERT_TRUE(t.doc);
   t.select(7.2, 6.2);
   t->selection.Zmin = 3;  // the end-point count of the last edit

@@ -8,6 +8,7 @@
 #include "document/brokenaxis.h"
 #include "document/commands.h"
 #include "document/pagecommands.h"
+#include "document/pageplist.h"
 #include "document/replay.h"
 #include "import/detect.h"
 #include "tests/document/windowdocument.h"
@@ -198,15 +199,17 @@ TEST(UndoMouse, PageUndoWithinOneKind) {
   WindowDocument t;
   ASSERT_TRUE(t.doc);
   NMRdocument& d = *t;
-  const std::vector<float> full = t.main().X.values;
+  const PValue full = PageToProperty(*d.page);
   MakeUndoable(d);
   EXPECT_EQ(d.previous, kNoProcessingUndo);
   ZoomSingleAxis(t.main().X, 5, 8);
   const std::vector<float> zoomed = t.main().X.values;
+  const PValue zoomedPage = PageToProperty(*d.page);
+  ASSERT_FALSE(zoomedPage == full);
   UndoLastChange(d);
-  EXPECT_EQ(t.main().X.values, full);
+  EXPECT_EQ(PlistToXML(PageToProperty(*d.page)), PlistToXML(full));
   UndoLastChange(d);
-  EXPECT_EQ(t.main().X.values, zoomed);
+  EXPECT_EQ(PlistToXML(PageToProperty(*d.page)), PlistToXML(zoomedPage));
 
   MakeUndoable(d);  // the slot holds a 1D page
   d.pages.push_back(CreateGenericPage(true, d.pageWidth, d.pageHeight, 2));
