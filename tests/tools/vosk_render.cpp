@@ -8,7 +8,8 @@
 //   --dashed       negative contours dashed ("iPrintDashedLines")
 //   --size WxH     page size in points (default 600x400)
 //   --scale S      image pixels per point (default 1)
-//   --font NAME    font of the title and labels (default "DejaVu Sans")
+//   --font NAME    font of the title, labels and notes (default "DejaVu Sans")
+//   --notes        notes of every kind on the page, drawn after the spectrum
 #include <QBuffer>
 #include <QGuiApplication>
 #include <algorithm>
@@ -19,6 +20,8 @@
 
 #include "core/preferences.h"
 #include "core/spectrum.h"
+#include "document/nmrdocument.h"
+#include "document/notedrawing.h"
 #include "document/page.h"
 #include "document/spectrumdrawing.h"
 #include "import/decoder.h"
@@ -28,20 +31,21 @@
 #include "platform/services.h"
 #include "tests/tools/inspect_open.h"
 #include "tests/tools/render_fixtures.h"
+#include "tests/tools/render_notes.h"
 
 namespace {
 
 struct Options {
   std::string input, png, pdf, font = "DejaVu Sans";
-  bool processed = false, dashed = false;
+  bool processed = false, dashed = false, notes = false;
   int mode = -1, map = 0;
   double width = 600, height = 400, scale = 1;
 };
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--size WxH] [--scale S] "
-               "[--font NAME] INPUT OUT.png [OUT.pdf]\n");
+               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--notes] [--size WxH] "
+               "[--scale S] [--font NAME] INPUT OUT.png [OUT.pdf]\n");
   return 2;
 }
 
@@ -57,6 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.processed = true;
     } else if (a == "--dashed") {
       o.dashed = true;
+    } else if (a == "--notes") {
+      o.notes = true;
     } else if (a == "--mode" || a == "--map" || a == "--scale" || a == "--font" || a == "--size") {
       auto v = next();
       if (!v) return false;
@@ -174,23 +180,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vosk-render: out of memory\n");
     return 1;
   }
-  Layout& layout = page->layouts[0];
+  // The document the page and its notes belong to.
+  NMRdocument doc;
+  doc.pages.push_back(nullptr);
+  doc.pages.push_back(std::move(page));
+  doc.page = doc.pages[1].get();
+  doc.zoom = 1;
+  Layout& layout = doc.page->layouts[0];
   if (is2D && o.mode >= 0) layout.mode = (layout.mode & ~uint32_t(kPlotModeMask)) | static_cast<uint32_t>(o.mode);
   if (!regions.empty()) layout.mode |= kModeIntegralValues | kModeIntegralCurves;
   ScaleLayout(layout, *spectrum);
-  IntegralInfo info{&regions, 1, page->integralDigits, static_cast<double>(page->fontSize)};
+  if (o.notes) {
+    layout.mode |= kModeNotes | kModeLabels;
+    AddRenderNotes(doc.notes, *doc.page, o.font);
+  }
+  IntegralInfo info{&regions, 1, doc.page->integralDigits, static_cast<double>(doc.page->fontSize)};
   const IntegralInfo* integrals = regions.empty() ? nullptr : &info;
 
   auto draw = [&](DrawContext& ctx, double resolution) {
-    ctx.selectFont(o.font, page->fontSize);
+    ctx.selectFont(o.font, doc.page->fontSize);
     ctx.setFillColor({0, 0, 0, 1});
-    ctx.showTextAtPoint(layout.box.x, o.height - page->fontSize - 4, title);
+    ctx.showTextAtPoint(layout.box.x, o.height - doc.page->fontSize - 4, title);
     ctx.saveGState();
     ctx.setLineWidth(0.5);
     ctx.setStrokeColor({0.6, 0.6, 0.6, 1});
     ctx.strokeRect({layout.box.x, layout.box.y, layout.box.width, layout.box.height});
     ctx.restoreGState();
     DrawSpectrum(*spectrum, ctx, layout, integrals, resolution);
+    DrawAllNotes(doc, ctx, layout);
   };
   auto image = RenderImage(o.width, o.height, o.scale, [&](DrawContext& ctx) { draw(ctx, 1 / o.scale); });
   if (!image || !SavePng(*image, o.png)) {
