@@ -117,7 +117,6 @@ TEST(Render, ThePdfHasThePageSizeTheTitleAndTheIntegralValues) {
   EXPECT_NE(text.find("("), std::string::npos) << text;
 }
 
-<<<<<<< HEAD
 TEST(Render, NotesInThePdfKeepTheirWordsAndThePdfNoteStaysVector) {
   TempDir dir;
   ASSERT_EQ(Render({"--notes", "fixture:1d", QString::fromStdString(dir.file("n.png")),
@@ -130,7 +129,8 @@ TEST(Render, NotesInThePdfKeepTheirWordsAndThePdfNoteStaysVector) {
   std::string images = RunTool("pdfimages", {"-list", QString::fromStdString(dir.file("n.pdf"))});
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 3) << images;
   EXPECT_NE(images.find("   40    30 "), std::string::npos) << images;
-=======
+}
+
 // A data set integrated from the command line: the first region reads 1.00, the automatic
 // integration adds the others; a range that is no range is refused.
 TEST(Render, IntegralsOfADataSet) {
@@ -153,7 +153,6 @@ TEST(Render, IntegralsOfADataSet) {
   EXPECT_GE(values.size(), 3u);
   EXPECT_EQ(Render({"--integrate", "7:7", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
   EXPECT_EQ(Render({"--integrate", "7.5", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
->>>>>>> main
 }
 
 TEST(Render, BadInputGivesTheAlertOrTheUsage) {
