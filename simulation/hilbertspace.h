@@ -36,7 +36,8 @@ struct HilbertSpace {
   std::vector<double> intensities;      // states^2: squared moments (0 below the cut-off)
   double weight = 0;
   int32_t numberOfLines = 0;
-  int32_t workspaceSize = 0;            // optimal dsyev_ workspace for the largest block
+  int32_t workspaceSize = 0;            // optimal dsyevd_ workspace for the largest block
+  int32_t iworkspaceSize = 0;           // and its integer workspace
   std::vector<int32_t> statePatterns;   // bit n set: nucleus n up
   std::vector<int32_t> stateIndex;      // inverse: the state of each pattern
   std::vector<int32_t> flipPatterns;    // states^2 (exchange with per-nucleus widths only)

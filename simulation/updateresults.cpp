@@ -11,12 +11,25 @@
 #include "platform/services.h"
 #include "simulation/hilbertspace.h"
 
-extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
-                       double* work, const int* lwork, int* info, size_t jobzLength, size_t uploLength);
+#include "simulation/lapack.h"
 
 namespace {
 
 bool FirstOrderMode() { return global && global->has(kPrefFirstOrderDisplay); }
+
+// Eigenvalues (ascending) and eigenvectors of one symmetric block held contiguously in `a`;
+// the plain solver takes over when divide and conquer fails.
+bool SolveBlock(const HilbertSpace& s, int n, double* a, double* lambda, std::vector<double>& work,
+                std::vector<int>& iwork) {
+  std::vector<double> copy(a, a + size_t(n) * size_t(n));
+  int lwork = int(work.size()), liwork = int(iwork.size()), info = 0;
+  dsyevd_("V", "U", &n, a, &n, lambda, work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
+  if (info == 0) return true;
+  std::copy(copy.begin(), copy.end(), a);
+  lwork = std::max(3 * n, std::min(int(work.size()), s.workspaceSize));
+  dsyev_("V", "U", &n, a, &n, lambda, work.data(), &lwork, &info, 1, 1);
+  return info == 0;
+}
 
 // Eigenvalues and eigenvectors of every Mz block; false when LAPACK fails on one or leaves an
 // energy that is not a number.
@@ -24,30 +37,42 @@ bool Diagonalise(HilbertSpace& s, bool firstOrder) {
   const int states = s.states;
   for (int i = 0; i < states; ++i) s.eigenvalues[i] = s.hamiltonian[s.at(i, i)];
   if (firstOrder) return true;
-  s.eigenvectors = s.hamiltonian;
-  std::vector<double> work(size_t(std::max(s.workspaceSize, 1)));
+  // Only the diagonal blocks are ever written: the rest stays zero from the allocation.
+  std::vector<double> work(size_t(std::max(s.workspaceSize, 1))), block;
+  std::vector<int> iwork(size_t(std::max(s.iworkspaceSize, 1)));
   for (int k = 0; k <= s.nuclei; ++k) {
     const int start = s.blockStart[k];
-    int n = s.blockStart[k + 1] - start;
+    const int n = s.blockStart[k + 1] - start;
     if (n == 1) {
       s.eigenvectors[s.at(start, start)] = 1;
       continue;
     }
-    int lda = states, lwork = int(work.size()), info = 0;
-    dsyev_("V", "U", &n, &s.eigenvectors[s.at(start, start)], &lda, &s.eigenvalues[start], work.data(), &lwork,
-           &info, 1, 1);
-    if (info != 0) return false;
+    // The block is symmetric: its rows are its columns, copied out contiguously and back.
+    block.resize(size_t(n) * size_t(n));
+    for (int r = 0; r < n; ++r)
+      std::copy_n(&s.hamiltonian[s.at(start + r, start)], n, &block[size_t(r) * size_t(n)]);
+    if (!SolveBlock(s, n, block.data(), &s.eigenvalues[start], work, iwork)) return false;
+    for (int r = 0; r < n; ++r)
+      std::copy_n(&block[size_t(r) * size_t(n)], n, &s.eigenvectors[s.at(start + r, start)]);
   }
   for (int i = 0; i < states; ++i)
     if (!std::isfinite(s.eigenvalues[i])) return false;
   return true;
 }
 
+// Calls f(i, j) for every element of the block pairs (k, k + 1), the only places where the
+// transition mask, and so the intensities, can be non-zero.
+template <class F>
+void ForEachTransition(const HilbertSpace& s, F&& f) {
+  for (int k = 0; k < s.nuclei; ++k)
+    for (int i = s.blockStart[k]; i < s.blockStart[k + 1]; ++i)
+      for (int j = s.blockStart[k + 1]; j < s.blockStart[k + 2]; ++j) f(i, j);
+}
+
 // The transition mask carried into the eigenbasis, squared and cut; returns the survivors.
 int Intensities(HilbertSpace& s, double threshold, bool firstOrder) {
   const int states = s.states;
-  std::transform(s.transitionMask.begin(), s.transitionMask.end(), s.intensities.begin(),
-                 [](uint8_t m) { return double(m); });
+  ForEachTransition(s, [&](int i, int j) { s.intensities[s.at(i, j)] = s.transitionMask[s.at(i, j)]; });
   if (!firstOrder) {
     std::vector<double> temp;
     for (int k = 0; k < s.nuclei; ++k) {
@@ -66,12 +91,12 @@ int Intensities(HilbertSpace& s, double threshold, bool firstOrder) {
   constexpr double kRoundingFloor = 1e-24;
   const double cut = std::max(threshold, kRoundingFloor);
   int count = 0;
-  for (double& c : s.intensities) {
-    if (c == 0) continue;
+  ForEachTransition(s, [&](int i, int j) {
+    double& c = s.intensities[s.at(i, j)];
     c *= c;
     if (c < cut) c = 0;
     else ++count;
-  }
+  });
   return count;
 }
 
@@ -93,33 +118,31 @@ std::vector<double> Polarisations(const HilbertSpace& s, bool firstOrder) {
 
 void MakeSpaceLines(HilbertSpace& s, const float* widths, double population, double lowestAdmissible,
                     bool firstOrder) {
-  const int states = s.states, n = s.nuclei;
+  const int n = s.nuclei;
   std::vector<double> p;
   if (widths) p = Polarisations(s, firstOrder);
   s.lowestLine = FLT_MAX;
   s.highestLine = -FLT_MAX;
   size_t count = 0;
-  for (int i = 0; i < states; ++i) {
-    for (int j = i + 1; j < states; ++j) {
-      const double c = s.intensities[s.at(i, j)];
-      if (c <= 0 || count >= s.lines.size()) continue;
-      Line& line = s.lines[count++];
-      line.position = float(s.eigenvalues[j] - s.eigenvalues[i]);
-      line.intensity = float(c * s.weight * population);
-      line.width = 0;
-      if (widths) {
-        double sum = 0, weighted = 0;
-        for (int m = 0; m < n; ++m) {
-          const double d = std::fabs(p[size_t(j) * n + m] - p[size_t(i) * n + m]);
-          sum += d;
-          weighted += d * widths[1 + m];
-        }
-        line.width = sum > 0 ? float(weighted / sum) : 0.0f;
+  ForEachTransition(s, [&](int i, int j) {
+    const double c = s.intensities[s.at(i, j)];
+    if (c <= 0 || count >= s.lines.size()) return;
+    Line& line = s.lines[count++];
+    line.position = float(s.eigenvalues[j] - s.eigenvalues[i]);
+    line.intensity = float(c * s.weight * population);
+    line.width = 0;
+    if (widths) {
+      double sum = 0, weighted = 0;
+      for (int m = 0; m < n; ++m) {
+        const double d = std::fabs(p[size_t(j) * n + m] - p[size_t(i) * n + m]);
+        sum += d;
+        weighted += d * widths[1 + m];
       }
-      s.highestLine = std::max(s.highestLine, line.position);
-      if (line.position > lowestAdmissible) s.lowestLine = std::min(s.lowestLine, line.position);
+      line.width = sum > 0 ? float(weighted / sum) : 0.0f;
     }
-  }
+    s.highestLine = std::max(s.highestLine, line.position);
+    if (line.position > lowestAdmissible) s.lowestLine = std::min(s.lowestLine, line.position);
+  });
   s.numberOfLines = int32_t(count);
 }
 
