@@ -109,7 +109,8 @@ bool FrameFromProperty(NMRFrame& frame, const PValue& d) {
   if (!mhz || !pts || !range || !start || !phase || !shift || !mass || !atom) return false;
   if (!phase->isArray() || phase->size() < 2 || !phase->at(0).getReal(ph0) || !phase->at(1).getReal(ph1))
     return false;
-  if (atom->empty() || atom->size() > 2 || *pts < 0 || *pts > INT32_MAX) return false;
+  // An empty atom is a frame without a nucleus (as saved from one).
+  if (atom->size() > 2 || *pts < 0 || *pts > INT32_MAX) return false;
   frame.MHz = static_cast<float>(*mhz);
   frame.pts = static_cast<int32_t>(*pts);
   frame.range = static_cast<float>(*range);
@@ -118,7 +119,7 @@ bool FrameFromProperty(NMRFrame& frame, const PValue& d) {
   frame.ph[1] = static_cast<float>(ph1);
   frame.timeshift = static_cast<float>(*shift);
   frame.mass = static_cast<uint8_t>(*mass);
-  frame.atom = static_cast<uint8_t>((*atom)[0]);
+  frame.atom = atom->empty() ? 0 : static_cast<uint8_t>((*atom)[0]);
   frame.lower = atom->size() == 2 ? static_cast<uint8_t>((*atom)[1]) : 0;
   return true;
 }

@@ -5,6 +5,7 @@
 #include "document/documentwindow.h"
 #include "document/nmrdocument.h"
 #include "document/replay.h"
+#include "document/saveddocument.h"
 
 DocumentHooks& Hooks() {
   static DocumentHooks hooks;
@@ -29,6 +30,7 @@ void RegisterDocument(NMRdocument& doc) {
 void UnregisterDocument(NMRdocument& doc) {
   if (Hooks().unregisterDocument) Hooks().unregisterDocument(doc);
   gDocuments.erase(std::remove(gDocuments.begin(), gDocuments.end(), &doc), gDocuments.end());
+  ForgetGuestEverywhere(doc);
   if (gFrontDocument == &doc) gFrontDocument = gDocuments.empty() ? nullptr : gDocuments.front();
 }
 
@@ -51,9 +53,26 @@ void DoPageSetup(NMRdocument& doc) {
   if (Hooks().pageSetup) Hooks().pageSetup(doc);
 }
 
-std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
-  if (!Hooks().restoreDocument) return std::nullopt;
-  return Hooks().restoreDocument(doc, plist, openDrawer);
+bool RestoreSavedDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
+  if (Hooks().restoreDocument) return Hooks().restoreDocument(doc, plist, openDrawer);
+  return RestoreDocument(doc, plist, openDrawer);
+}
+
+OpenedDocument::OpenedDocument() = default;
+OpenedDocument::OpenedDocument(NMRdocument* d) : doc(d) {}
+OpenedDocument::OpenedDocument(std::unique_ptr<NMRdocument> d) : doc(d.get()), made(std::move(d)) {}
+OpenedDocument::OpenedDocument(OpenedDocument&&) noexcept = default;
+OpenedDocument& OpenedDocument::operator=(OpenedDocument&&) noexcept = default;
+OpenedDocument::~OpenedDocument() = default;
+
+OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host) {
+  if (Hooks().processFile) return Hooks().processFile(path, mode, host);
+  return OpenGuestDocument(path, mode, host);
+}
+
+void DelayedRefresh(NMRdocument& doc) {
+  if (Hooks().delayedRefresh) return Hooks().delayedRefresh(doc);
+  Refresh(doc, 1);
 }
 
 bool PerformPlan(NMRdocument& doc, uint32_t word) {

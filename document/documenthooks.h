@@ -31,6 +31,19 @@ struct PredictionRegion {
   int32_t first = 0, last = 0, predicted = 0, signals = 0;
 };
 
+// What opening a file gives: the document, and when it was made for the caller (a guest opened
+// window-less for its host), the ownership of it.
+struct OpenedDocument {
+  NMRdocument* doc = nullptr;
+  std::unique_ptr<NMRdocument> made;
+  OpenedDocument();
+  OpenedDocument(NMRdocument* d);  // NOLINT: an open document
+  explicit OpenedDocument(std::unique_ptr<NMRdocument> d);
+  OpenedDocument(OpenedDocument&&) noexcept;
+  OpenedDocument& operator=(OpenedDocument&&) noexcept;
+  ~OpenedDocument();
+};
+
 struct DocumentHooks {
   // ---- application shell ----
   // Makes the document window (sets doc.window); false when it cannot be made. None: windows
@@ -77,6 +90,23 @@ struct DocumentHooks {
   // Re-reads solvent, pulse sequence and temperature from the vendor parameter files.
   std::function<void(NMRdocument&)> lateRescue;
 
+  // Entries of the saved document kept by subsystems built later. None: the entry is kept as
+  // read (NMRdocument::keptEntries) and written back unchanged.
+  std::function<void(NMRdocument&, const PValue& array)> multipletsFromProperty;
+  std::function<std::optional<PValue>(NMRdocument&)> multipletsToProperty;
+  std::function<void(NMRdocument&, const PValue& array)> relaxFromProperty;
+  std::function<std::optional<PValue>(NMRdocument&)> relaxToProperty;
+  std::function<void(NMRdocument&, const PValue::Bytes& archived)> restorePrintInfo;
+  std::function<std::optional<PValue::Bytes>(NMRdocument&)> storePrintInfo;
+
+  // ---- opening files (the application shell) ----
+  // Opens or finds the document of a file: mode 1 alerts when it cannot be read; host, when
+  // given, will hold the document as a guest (it is made without a window). None: the document
+  // core's own road (an open document showing the file, else a new window-less document).
+  std::function<OpenedDocument(const std::string& path, int mode, NMRdocument* host)> processFile;
+  // A redraw a little later (once however often asked); none: at once.
+  std::function<void(NMRdocument&)> delayedRefresh;
+
   // ---- cross peaks manager (documents with flag 0x2000) ----
   std::function<void(NMRdocument&)> unManageDocument;
   std::function<bool(NMRdocument&, int tool, PagePoint point, uint32_t modifiers)> crossPeakMouse;
@@ -108,8 +138,11 @@ void UnregisterDocument(NMRdocument& doc);
 void AdjustWindow(NMRdocument& doc);
 void ToggleMiniatures(NMRdocument& doc);
 void DoPageSetup(NMRdocument& doc);
-// nullopt when no loader is installed.
-std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
+// The installed loader, else RestoreDocument.
+bool RestoreSavedDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
+// The installed opener, else the document core's own (see processFile).
+OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host);
+void DelayedRefresh(NMRdocument& doc);
 // The installed replay, else the document's own. Reload is false when the data could not be
 // read again (the document is left as it was).
 bool PerformPlan(NMRdocument& doc, uint32_t word);

@@ -90,12 +90,11 @@ std::unique_ptr<NMRdocument> NewNMRdocument(std::unique_ptr<FID> fid, bool withW
     // 6. The saved document, when it can be read.
     bool restored = false;
     if (saved) {
-      std::optional<bool> ok = RestoreDocument(doc, *saved, openDrawer);
-      if (ok && !*ok) {
+      if (!RestoreSavedDocument(doc, *saved, openDrawer)) {
         DisposeDocument(doc);
         return nullptr;
       }
-      restored = ok.has_value();
+      restored = true;
     }
     if (!restored) {
       if (!Preference(kPrefFixedSize)) doc.flags |= kDocFreeSize;
@@ -223,7 +222,8 @@ void DisposeDocument(NMRdocument& doc) {
     CloseWindow(doc.window);
     doc.window = nullptr;
   }
-  // No global keeps a pointer to a disposed document.
+  // No global keeps a pointer to a disposed document, and no open document shows it.
   gDocuments.erase(std::remove(gDocuments.begin(), gDocuments.end(), &doc), gDocuments.end());
+  ForgetGuestEverywhere(doc);
   if (gFrontDocument == &doc) gFrontDocument = gDocuments.empty() ? nullptr : gDocuments.front();
 }

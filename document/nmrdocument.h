@@ -114,6 +114,10 @@ struct NMRdocument {
   // hang on the parents' face.
   std::vector<std::unique_ptr<Page>> extractPages;
 
+  // Entries of the saved document that no subsystem took over ("multiplets", "observed peaks",
+  // "print info", "spin systems", and "links" of a window-less document): written back as read.
+  PValue keptEntries;
+
   NMRdocument() = default;
   NMRdocument(const NMRdocument&) = delete;
   NMRdocument& operator=(const NMRdocument&) = delete;

@@ -68,7 +68,9 @@ const char* FormatLabel(int code) {
   return kLabels[code];
 }
 
-int DetectFormat(Dossier& d) {
+namespace {
+
+int Detect(Dossier& d, bool savedDocuments) {
   if (d.path.empty()) d.path = d.file;
   const std::string original = d.path;
   // A folder is probed from inside: its entries are the siblings.
@@ -93,8 +95,8 @@ int DetectFormat(Dossier& d) {
     default: break;
   }
   // A saved document beside the data: named after the file, or the folder's "plist.vosk".
-  if (!d.name.empty() && probe(d.name)) return kFormatVosk;
-  if (probe("plist.vosk")) return kFormatVosk;
+  if (savedDocuments && !d.name.empty() && probe(d.name)) return kFormatVosk;
+  if (savedDocuments && probe("plist.vosk")) return kFormatVosk;
   if (d.type == OSType("MDAT")) {
     d.path = original;
     return kFormatMacFID;
@@ -107,7 +109,7 @@ int DetectFormat(Dossier& d) {
   if (probe("acqus")) {
     if (global && global->has(kPrefReadProcessedData)) {
       std::string acqus = d.path;
-      if (probe("pdata/1/plist.vosk")) return kFormatVosk;
+      if (savedDocuments && probe("pdata/1/plist.vosk")) return kFormatVosk;
       d.path = acqus;
     }
     return kFormatBruker;
@@ -135,3 +137,9 @@ int DetectFormat(Dossier& d) {
   if (InsertMoleculeFile(original) || InsertPictureFile(original)) return kFormatFrontDocument;
   return kFormatUnknown;
 }
+
+}  // namespace
+
+int DetectFormat(Dossier& d) { return Detect(d, true); }
+
+int DetectFormatBesideSavedDocument(Dossier& d) { return Detect(d, false); }

@@ -68,6 +68,9 @@ XFileResult ReadXFile(Dossier* dossier, bool alertOnFailure, std::unique_ptr<FID
 // inserted into the front document when the code is 28). Leaves in dossier.path the path the
 // importer of the code is to be given.
 int DetectFormat(Dossier& dossier);
+// The same, passing over a saved document that lies beside the data (used when that document
+// cannot be read: the data open as new).
+int DetectFormatBesideSavedDocument(Dossier& dossier);
 
 // Finishing of an importer's descriptor (every code but 0): axis assignment, sanity limits,
 // label, loose-file flag and document name, byte-order guess and block size.

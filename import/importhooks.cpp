@@ -11,6 +11,7 @@ struct Hooks {
   FrontDocumentInserter molecule;
   TheoryRestorer restoreTheory;
   TheoryFrequency theoryFrequency;
+  TheoryStorer storeTheory;
 };
 
 Hooks& Registry() {
@@ -36,6 +37,8 @@ TheoryFrequency SetTheoryFrequency(TheoryFrequency hook) {
   return std::exchange(Registry().theoryFrequency, std::move(hook));
 }
 
+TheoryStorer SetTheoryStorer(TheoryStorer hook) { return std::exchange(Registry().storeTheory, std::move(hook)); }
+
 bool OpenCrossPeaksManagerFile(const std::string& path) {
   return Registry().crossPeaks ? Registry().crossPeaks(path) : false;
 }
@@ -46,4 +49,7 @@ std::unique_ptr<FIDAttachment> RestoreTheoryHook(const PValue& spinSystems) {
 }
 float TheoryFrequencyHook(const FIDAttachment& theory) {
   return Registry().theoryFrequency ? Registry().theoryFrequency(theory) : 0.0f;
+}
+std::optional<PValue> StoreTheoryHook(const FIDAttachment& theory) {
+  return Registry().storeTheory ? Registry().storeTheory(theory) : std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "import/fid.h"
@@ -20,6 +21,8 @@ using FrontDocumentInserter = std::function<bool(const std::string& path)>;
 // (MHz) of a simulation.
 using TheoryRestorer = std::function<std::unique_ptr<FIDAttachment>(const PValue& spinSystems)>;
 using TheoryFrequency = std::function<float(const FIDAttachment& theory)>;
+// The stored "spin systems" dictionary of a simulation state (a saved simulation document).
+using TheoryStorer = std::function<std::optional<PValue>(const FIDAttachment& theory)>;
 
 // Each setter installs a hook and returns the one it replaced (an empty function: none).
 CrossPeaksManagerOpener SetCrossPeaksManagerOpener(CrossPeaksManagerOpener hook);
@@ -27,6 +30,7 @@ FrontDocumentInserter SetPictureInserter(FrontDocumentInserter hook);
 FrontDocumentInserter SetMoleculeInserter(FrontDocumentInserter hook);
 TheoryRestorer SetTheoryRestorer(TheoryRestorer hook);
 TheoryFrequency SetTheoryFrequency(TheoryFrequency hook);
+TheoryStorer SetTheoryStorer(TheoryStorer hook);
 
 // Calls through the hooks; without one: false, none, or 0 MHz.
 bool OpenCrossPeaksManagerFile(const std::string& path);
@@ -34,3 +38,4 @@ bool InsertPictureFile(const std::string& path);
 bool InsertMoleculeFile(const std::string& path);
 std::unique_ptr<FIDAttachment> RestoreTheoryHook(const PValue& spinSystems);
 float TheoryFrequencyHook(const FIDAttachment& theory);
+std::optional<PValue> StoreTheoryHook(const FIDAttachment& theory);

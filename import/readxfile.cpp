@@ -147,14 +147,33 @@ XFileResult ReadXFile(Dossier* dossier, bool alertOnFailure, std::unique_ptr<FID
       FinishDescriptor(*result.fid, kFormatSpinSystem, nullptr);
       return result;
     }
+    const std::string chosen = dossier->path.empty() ? dossier->file : dossier->path;
     result.format = DetectFormat(*dossier);
-    if (result.format == kFormatCrossPeaks) {
+    if (result.format == kFormatVosk && dossier->path != chosen) {
+      // A saved document beside vendor data that cannot be read at all: the data open as new
+      // and the document is left as it is.
+      const std::string saved = dossier->path;
+      result.fid = Import(result.format, *dossier);
+      if (!result.fid) {
+        dossier->path = chosen;
+        result.format = DetectFormatBesideSavedDocument(*dossier);
+        if (result.format != kFormatVosk && result.format != kFormatCrossPeaks &&
+            result.format != kFormatFrontDocument)
+          result.fid = Import(result.format, *dossier);
+        if (result.fid) {
+          FinishDescriptor(*result.fid, result.format, dossier);
+          RunSimpleAlert("Part of the saved document could not be read", "Skipped: " + LastComponent(saved));
+        }
+      }
+    } else if (result.format == kFormatCrossPeaks) {
       result.crossPeaksManager = OpenCrossPeaksManagerFile(dossier->path);
       return result;
+    } else if (result.format == kFormatFrontDocument) {
+      return result;
+    } else {
+      result.fid = Import(result.format, *dossier);
+      if (result.fid && result.format != kFormatVosk) FinishDescriptor(*result.fid, result.format, dossier);
     }
-    if (result.format == kFormatFrontDocument) return result;
-    result.fid = Import(result.format, *dossier);
-    if (result.fid && result.format != kFormatVosk) FinishDescriptor(*result.fid, result.format, dossier);
   } catch (const std::bad_alloc&) {
     result.fid.reset();
   }

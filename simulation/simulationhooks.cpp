@@ -46,4 +46,9 @@ void InstallSimulationHooks() {
     const auto* t = dynamic_cast<const Theoric*>(&theory);
     return t ? VirtualFrequency(*t) : 0.0f;
   });
+  SetTheoryStorer([](const FIDAttachment& theory) -> std::optional<PValue> {
+    const auto* t = dynamic_cast<const Theoric*>(&theory);
+    if (!t) return std::nullopt;
+    return StoreTheory(*t);
+  });
 }

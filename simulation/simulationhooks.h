@@ -23,5 +23,5 @@ void ChangeQParameters(Theoric& t);
 // bit 2: refresh the drawer).
 void ShowTheoric(Theoric& t, int mode);
 
-// Lets data import open ".spins" files and saved simulations.
+// Lets data import open ".spins" files and saved simulations, and saved documents store them.
 void InstallSimulationHooks();
