@@ -154,14 +154,15 @@ XFileResult ReadXFile(Dossier* dossier, bool alertOnFailure, std::unique_ptr<FID
       // and the document is left as it is.
       const std::string saved = dossier->path;
       result.fid = Import(result.format, *dossier);
+      // Beside data, a document that describes no data (a blank data set's) is damaged.
+      if (result.fid && result.fid->numberType == kBlank) result.fid.reset();
       if (!result.fid) {
         dossier->path = chosen;
-        result.format = DetectFormatBesideSavedDocument(*dossier);
-        if (result.format != kFormatVosk && result.format != kFormatCrossPeaks &&
-            result.format != kFormatFrontDocument)
-          result.fid = Import(result.format, *dossier);
+        const int data = DetectFormatBesideSavedDocument(*dossier);
+        if (data != kFormatVosk && data != kFormatCrossPeaks && data != kFormatFrontDocument)
+          result.fid = Import(data, *dossier);
         if (result.fid) {
-          FinishDescriptor(*result.fid, result.format, dossier);
+          FinishDescriptor(*result.fid, data, dossier);
           RunSimpleAlert("Part of the saved document could not be read", "Skipped: " + LastComponent(saved));
         }
       }

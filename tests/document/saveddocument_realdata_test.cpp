@@ -144,4 +144,26 @@ TEST(SavedDocumentRealData, JeolDocumentFollowsItsRenamedData) {
   EXPECT_TRUE(services->alerts.empty());
 }
 
+// A saved document that cannot be read at all: the data open as new, with the alert, and the
+// file stays as it was.
+TEST(SavedDocumentRealData, AnUnreadableDocumentLeavesTheDataToOpenAsNew) {
+  REQUIRE_SHARED_DATA("jeol/rutin_1h/rutin_1h.jdf");
+  ScopedRecordingServices services;
+  FactoryPreferences prefs;
+  TestWindows windows;
+  TempDir dir;
+  const std::string folder = CopySharedData(dir, "jeol/rutin_1h", "r");
+  for (const std::string garbage : {"<plist><dict>", "<?xml version=\"1.0\"?><plist><dict></dict></plist>"}) {
+    WriteFileAtomically(folder + "/rutin_1h.vosk", garbage);
+    services->alerts.clear();
+    auto doc = OpenDocument(folder + "/rutin_1h.jdf");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->spectrum->level, 0) << "processed as a new data set";
+    ASSERT_EQ(services->alerts.size(), 1u);
+    EXPECT_EQ(services->alerts[0].title, "Part of the saved document could not be read");
+    EXPECT_EQ(services->alerts[0].message, "Skipped: rutin_1h.vosk");
+    EXPECT_EQ(FileBytes(folder + "/rutin_1h.vosk"), garbage);
+  }
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(DetectTest, GeneratedFilesLandOnTheirFormatCode) {
       {"Finder type before a saved document", "old.jdf", "", {"old.vosk"}, "MR00", kFormatVoskMR00},
       // A saved document beside the data.
       {"document named after the file", "spectrum.jdf", "JEOL.NMR", {"spectrum.vosk"}, nullptr, kFormatVosk},
-      {"folder document before acqus", "fid", "", {"plist.vosk", "acqus"}, nullptr, kFormatVosk},
+      {"folder document before procpar", "fid", "", {"plist.vosk", "procpar"}, nullptr, kFormatVosk},
       {"document before MDAT", "mac", "", {"mac.vosk"}, "MDAT", kFormatVosk},
       {"Finder type MDAT", "mac", "", {}, "MDAT", kFormatMacFID},
       {"Finder type MR4D", "orle", "", {}, "MR4D", kFormatOrle},
