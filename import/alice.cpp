@@ -25,14 +25,17 @@ void AliceNucleus(const std::string& text, NMRFrame& frame) {
 
 std::unique_ptr<FID> Import(const std::string& file) {
   std::string bytes;
-  if (!ReadFileBytes(file, 0, kHeaderBytes, bytes)) return nullptr;
+  const std::optional<uint64_t> size = FileSize(file);
+  if (!size || !ReadFileBytes(file, 0, kHeaderBytes, bytes)) return nullptr;
   const ByteFields h(std::move(bytes), true);
   if (h.u8(0) != 0) return nullptr;
   const int32_t points = h.s32(1386);
   const double MHz = double(h.f32(1034)) + h.f32(1038) * 0.001 + h.f32(1042) * 1e-6;
   const double dwell = h.f32(1260);  // microseconds
   // No frequency or no dwell time gives no axis.
-  if (points <= 0 || !(MHz > 0) || !(dwell > 0) || h.s32(338) < 0) return nullptr;
+  if (points < 2 || !(MHz > 0) || !(dwell > 0) || h.s32(338) < 0) return nullptr;
+  // The file holds the two halves of the points.
+  if (uint64_t(h.s32(338)) + 8 * uint64_t(points) > *size) return nullptr;
   const double range = 1e6 / (MHz * dwell);
   const double start = h.f32(1414) - range * (points - 0.5 - h.s32(1410)) / points;
   if (!std::isfinite(range) || !std::isfinite(start) || !std::isfinite(MHz)) return nullptr;

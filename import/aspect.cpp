@@ -41,7 +41,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
   if (c == 0 || *size < kHeaderBytes) return nullptr;
   const uint64_t rows = ((*size - kHeaderBytes) / 3) / c;
   const float carrier = real(231);
-  if (rows == 0 || c / 2 == 0 || rows > INT32_MAX || !(carrier != 0)) return nullptr;
+  if (rows == 0 || c / 2 < 2 || rows > INT32_MAX || !(carrier != 0)) return nullptr;
   const float range = real(159) / carrier;
   const float start = real(471) / carrier;
   if (!std::isfinite(range) || !std::isfinite(start) || !std::isfinite(carrier)) return nullptr;

@@ -35,7 +35,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
   // 2. Points, nucleus, carrier and width.
   const int32_t n = h.s32(50);
   const double carrier = h.f64(162), w = 2 * h.f64(170);
-  if (n <= 0 || !(carrier > 0) || !std::isfinite(carrier) || !std::isfinite(w)) return nullptr;
+  if (n < 2 || !(carrier > 0) || !std::isfinite(carrier) || !std::isfinite(w)) return nullptr;
   // 3. The trailer after the points.
   std::string trailer;
   if (!ReadFileBytes(file, 8 * uint64_t(n) + 2478, 16, trailer)) return nullptr;

@@ -133,6 +133,10 @@ std::unique_ptr<FID> Import(const std::string& file) {
     e = i;
   }
   if (e == 0) return nullptr;  // no dimension with points: no spectrum
+  // The file holds the points the frames promise.
+  uint64_t values = fid->flags & kFIDRealOnly ? 1 : 2;
+  for (int i = 1; i <= 3; ++i) values *= static_cast<uint64_t>(std::max(records[i].points, 1));
+  if (kHeaderBytes + 4 * values > *size) return nullptr;
   // 4. Acquisition modes.
   for (int i = 1; i <= 3; ++i) fid->FTpref[i] = ModeCode(records[i], i, axes.dimensions, e);
   // 5. The time shift of the last dimension.

@@ -1,5 +1,6 @@
 // The XEASY importer: a processed 2D spectrum in a ".16" file of compressed 16-bit values, its
 // parameters in the ".param" file beside it.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string_view>
@@ -95,6 +96,10 @@ std::unique_ptr<FID> Import(const std::string& path) {
     if (!ApplyLine(line, *fid, dimensionsSeen)) return nullptr;
   }
   if (!dimensionsSeen) return nullptr;
+  // Points on at least one axis, all of them in the data file.
+  const int32_t a = std::max(fid->frame[1].pts, 1), b = std::max(fid->frame[2].pts, 1), c = std::max(fid->frame[3].pts, 1);
+  std::optional<uint64_t> dataSize = FileSize(*data);
+  if (a * int64_t(b) * c < 2 || !dataSize || 2 * uint64_t(a) * uint64_t(b) * uint64_t(c) > *dataSize) return nullptr;
   return fid;
 }
 

@@ -300,7 +300,7 @@ std::string WriteOrle(const std::string& path, const OrleSet& s) {
   const int32_t L = s.L >= 0 ? s.L : static_cast<int32_t>(8 * s.integrals.size());
   h.put(4, static_cast<uint32_t>(O), 4);
   h.put(8, static_cast<uint32_t>(L), 4);
-  h.b.resize(std::max<size_t>(h.b.size(), 512 + static_cast<size_t>(O)), '\0');
+  if (O < (1 << 20)) h.b.resize(std::max<size_t>(h.b.size(), 512 + static_cast<size_t>(O)), '\0');
   for (auto [a, b] : s.integrals) {
     h.put(h.b.size(), 0, 2);
     h.put(h.b.size(), a, 2);
