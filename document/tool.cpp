@@ -1,0 +1,3 @@
+#include "document/tool.h"
+
+int gTool = kToolArrow;
