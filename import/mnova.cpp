@@ -32,10 +32,10 @@ struct MnovaDataBlock {
 // The page list: its count of pages. Positions the walker at it.
 int32_t mnovaSeekPagesBlock(MnovaWalker& w, uint64_t& pageList) {
   w.seek(0);
-  w.skipBytes(27);
-  for (int k = 0; k < 3; ++k) w.skipDataBlock();
+  mnovaSkipBytes(w, 27);
+  for (int k = 0; k < 3; ++k) mnovaSkipDataBlock(w);
   w.readInt();
-  for (int k = 0; k < 2; ++k) w.skipDataBlock();
+  for (int k = 0; k < 2; ++k) mnovaSkipDataBlock(w);
   w.readInt();
   pageList = w.position();
   return w.readInt();
@@ -47,15 +47,15 @@ bool mnovaSeekPageBlock(MnovaWalker& w, uint64_t pageList, int32_t i, uint64_t& 
   if (i >= w.readInt()) return false;
   w.readInt();
   for (int32_t p = 0; p < i && w.ok(); ++p) {
-    w.skipDataBlock();
-    w.skipDataBlock();
+    mnovaSkipDataBlock(w);
+    mnovaSkipDataBlock(w);
   }
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   w.readInt();
-  w.skipDataBlock();
-  w.skipDataBlock();
-  w.skipBytes(16);
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
+  mnovaSkipDataBlock(w);
+  mnovaSkipBytes(w, 16);
+  mnovaSkipDataBlock(w);
   w.readInt();
   itemList = w.position();
   items = w.readInt();
@@ -68,32 +68,32 @@ bool mnovaSeekItemBlock(MnovaWalker& w, uint64_t itemList, int32_t j, int32_t& t
   if (j >= w.readInt()) return false;
   w.readInt();
   for (int32_t k = 0;; ++k) {
-    w.skipDataBlock();
+    mnovaSkipDataBlock(w);
     w.readInt();
     type = w.readInt();
     if (k == j || !w.ok()) break;
-    w.skipBytes(-8);
-    w.skipDataBlock();
+    mnovaSkipBytes(w, -8);
+    mnovaSkipDataBlock(w);
   }
   return w.ok();
 }
 
 // From an NMR item's content to its spectrum list.
 bool mnovaSeekNMRItemDataBlock(MnovaWalker& w) {
-  w.skipBytes(16);
-  for (int k = 0; k < 3; ++k) w.skipDataBlock();
+  mnovaSkipBytes(w, 16);
+  for (int k = 0; k < 3; ++k) mnovaSkipDataBlock(w);
   w.readInt();
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   const uint64_t q = w.position();
   w.readInt();
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   if (w.readInt() != 0) {  // the number of spectra follows (not used)
-    for (int k = 0; k < 3; ++k) w.skipDataBlock();
-    w.skipBytes(7);
+    for (int k = 0; k < 3; ++k) mnovaSkipDataBlock(w);
+    mnovaSkipBytes(w, 7);
     w.readInt();
   }
   w.seek(q);
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   w.readInt();
   return w.ok();
 }
@@ -103,32 +103,32 @@ void mnovaFillNMRSpectrumDataBlock(MnovaWalker& w, MnovaDataBlock& r) {
   w.readInt();
   const uint64_t d = w.position();
   if (w.readInt() != 0 && w.readInt() != 0) {
-    w.skipDataBlock();
+    mnovaSkipDataBlock(w);
     r.tIndex = w.readInt();
   }
   w.seek(d);
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   r.dimensions = w.readInt();
   if (r.tIndex == -1) r.tIndex = r.dimensions;
   r.realOnly = w.readByte();
-  w.skipBytes(4);
+  mnovaSkipBytes(w, 4);
   for (MnovaDimension& dim : r.dimension) {
     if (w.readInt() != 0) {
       if (w.readInt() != 0) {
-        w.skipDataBlock();
-        w.readWStr(dim.nucleus);
+        mnovaSkipDataBlock(w);
+        mnovaReadWStr(w, dim.nucleus);
       }
-      w.skipBytes(1);
+      mnovaSkipBytes(w, 1);
     }
     dim.lowest = w.readReal();
     dim.MHz = w.readReal();
-    w.skipBytes(4);
+    mnovaSkipBytes(w, 4);
     dim.points = w.readInt();
     dim.width = w.readReal();
     dim.time = w.readReal();
   }
   w.readInt();
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   if (w.readByte() == 0) return;
   w.readByte();
   w.readInt();
@@ -136,35 +136,35 @@ void mnovaFillNMRSpectrumDataBlock(MnovaWalker& w, MnovaDataBlock& r) {
   r.dataFlags = w.readByte();
   r.dataOffset = w.position();
   if (r.dataLength < 0) return;
-  w.skipBytes(r.dataLength);
+  mnovaSkipBytes(w, r.dataLength);
   r.hasPoints = w.ok();
 }
 
 // Spectrum `index` of the spectrum list: its processed record a and time-domain record b.
 bool mnovaSeekNMRSpectrumBlock(MnovaWalker& w, int index, MnovaDataBlock& a, MnovaDataBlock& b) {
-  for (int k = 0; k < 8 * index; ++k) w.skipDataBlock();
+  for (int k = 0; k < 8 * index; ++k) mnovaSkipDataBlock(w);
   const uint64_t s = w.position();
   if (w.readInt() != 0) {
-    w.skipDataBlock();
+    mnovaSkipDataBlock(w);
     w.readInt();
-    w.skipDataBlock();
-    w.skipBytes(9);
+    mnovaSkipDataBlock(w);
+    mnovaSkipBytes(w, 9);
     w.readInt();
   }
   w.seek(s);
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   mnovaFillNMRSpectrumDataBlock(w, a);
   mnovaFillNMRSpectrumDataBlock(w, b);
-  w.skipDataBlock();
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
+  mnovaSkipDataBlock(w);
   w.readInt();
   const uint64_t t = w.position();
-  w.skipDataBlock();
+  mnovaSkipDataBlock(w);
   w.readInt();
   w.seek(t - 4);
-  w.skipDataBlock();
-  w.skipDataBlock();
-  w.skipBytes(12);
+  mnovaSkipDataBlock(w);
+  mnovaSkipDataBlock(w);
+  mnovaSkipBytes(w, 12);
   a.tIndex = w.readInt();
   return w.ok();
 }

@@ -7,7 +7,7 @@
 namespace {
 // Reads and skips a walk may make: far more than any document needs, few enough that a file
 // whose counts loop back on themselves is refused at once.
-constexpr uint64_t kMostSteps = uint64_t(1) << 22;
+constexpr uint64_t kMostSteps = uint64_t(1) << 20;
 }  // namespace
 
 MnovaWalker::MnovaWalker(const std::string& path) {

@@ -37,3 +37,8 @@ class MnovaWalker {
   uint64_t steps_ = 0;
   bool ok_ = false;
 };
+
+// The three tools of the walk.
+inline void mnovaSkipBytes(MnovaWalker& file, int64_t n) { file.skipBytes(n); }
+inline void mnovaSkipDataBlock(MnovaWalker& file) { file.skipDataBlock(); }
+inline void mnovaReadWStr(MnovaWalker& file, uint8_t (&buffer)[256]) { file.readWStr(buffer); }

@@ -91,9 +91,10 @@ std::unique_ptr<FID> Import(const std::string& file) {
     const int k = used[i];
     NMRFrame& frame = fid->frame[count - i];
     const auto n = static_cast<int32_t>(*HeaderU32(h, kPoints + 4 * static_cast<size_t>(k), true));
-    // A dimension without a nucleus name is a series of records.
-    if (!ReadName(std::string_view(h).substr(kNames + kNameBytes * static_cast<size_t>(k), kNameBytes), frame)) {
-      if (k == 0) return nullptr;
+    // An indirect dimension without a nucleus name is a series of records; the acquisition
+    // dimension stays a frequency axis of an unnamed nucleus.
+    if (!ReadName(std::string_view(h).substr(kNames + kNameBytes * static_cast<size_t>(k), kNameBytes), frame) &&
+        k != 0) {
       MakeIndexAxis(frame, n);
       continue;
     }

@@ -137,7 +137,14 @@ TEST_F(Mnova, DocumentsWithoutASpectrumOrWithGarbageLengthsGiveNone) {
   textOnly.pages = {{7}, {3, 4}};
   MnovaDocument noDimensions = TwoRecords();
   noDimensions.timeDomain.dimensions = 0;
-  std::vector<std::string> files = {MnovaBytes(textOnly), MnovaBytes(noDimensions), good.substr(0, good.size() - 9)};
+  // Counts of two thousand million pages or items over blocks of no length: the walk gives up.
+  BigEndianBytes head;
+  head.Fill(27).Block().Block().Block().Int(0).Block().Block().Int(0);
+  const std::string manyPages = BigEndianBytes(head).Int(0x7fffffff).Int(0).Fill(1 << 20, '\0').str();
+  const std::string manyItems = BigEndianBytes(head).Int(1).Int(0).Block().Int(0).Block().Block().Fill(16).Block().Int(0)
+                                    .Int(0x7fffffff).Int(0).Fill(1 << 20, '\0').str();
+  std::vector<std::string> files = {MnovaBytes(textOnly), MnovaBytes(noDimensions), good.substr(0, good.size() - 9),
+                                    manyPages, manyItems};
   // Every length word of the file set to garbage in turn: huge, negative, or looping back.
   for (size_t at = 27; at + 4 <= 400; at += 4)
     for (uint32_t v : {0x7fffffffu, 0xfffffff0u, 0xfffffff8u}) {
@@ -150,7 +157,7 @@ TEST_F(Mnova, DocumentsWithoutASpectrumOrWithGarbageLengthsGiveNone) {
   for (size_t i = 0; i < files.size(); ++i) {
     WriteTestFile(dir.file("bad.mnova"), files[i]);
     OpenedFile o = OpenAsUser(dir.file("bad.mnova"));
-    if (i < 3) EXPECT_FALSE(o.result.fid) << i;
+    if (i < 5) EXPECT_FALSE(o.result.fid) << i;
     if (!o.result.fid) ++refused;
     else EXPECT_EQ(o.status, 0) << "what is accepted decodes";
   }

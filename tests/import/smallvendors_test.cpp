@@ -32,6 +32,8 @@ TEST_F(SmallVendors, TecmagCarriersAxesAndRecords) {
   TecmagSet carbon;  // a 13C dimension whose channel was left at the proton frequency
   carbon.names[0] = "13C";
   carbon.channels[1] = 100.6;
+  TecmagSet unnamed = proton;  // no nucleus name: still a frequency axis
+  unnamed.names[0].clear();
   TecmagSet records = proton;  // 3 records of a 1D, and processed
   records.points[1] = 3;
   records.processedMarker = 1;
@@ -39,8 +41,11 @@ TEST_F(SmallVendors, TecmagCarriersAxesAndRecords) {
     const char* what;
     TecmagSet set;
     float MHz;
-    int Xindex, tIndex;
-  } cases[] = {{"1H", proton, 400.13f, 1, 1}, {"13C", carbon, 100.6f, 1, 1}, {"records", records, 400.13f, 2, 0}};
+    int Xindex, tIndex, mass;
+  } cases[] = {{"1H", proton, 400.13f, 1, 1, 1},
+               {"13C", carbon, 100.6f, 1, 1, 13},
+               {"unnamed", unnamed, 400.13f, 1, 1, 0},
+               {"records", records, 400.13f, 2, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     OpenedFile o = open("exp.tnt", TecmagBytes(c.set));
@@ -55,6 +60,7 @@ TEST_F(SmallVendors, TecmagCarriersAxesAndRecords) {
     EXPECT_FLOAT_EQ(x.range, static_cast<float>(4000 / double(c.MHz)));
     EXPECT_FLOAT_EQ(x.start, static_cast<float>(-2000 / double(c.MHz)));
     EXPECT_EQ(f.FTpref[c.Xindex], 32);
+    EXPECT_EQ(x.mass, c.mass);
     EXPECT_EQ(f.tIndex, c.tIndex);
     if (c.Xindex == 2) {
       EXPECT_EQ(f.frame[1].atom, '.');
