@@ -5,6 +5,7 @@
 
 #include "core/preferences.h"
 #include "platform/userdefaults.h"
+#include "simulation/simulationhooks.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ QMainWindow* gStartWindow = nullptr;
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
+  InstallSimulationHooks();
   (void)files;  // opened once the opening road exists
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
