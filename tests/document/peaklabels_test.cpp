@@ -156,6 +156,18 @@ TEST(DrawFrequencies, LabelsLeadersAndValues) {
     EXPECT_DOUBLE_EQ(tick[0].y, yPeak + 16);
     EXPECT_DOUBLE_EQ(tick[1].y, yPeak + 8);
   }
+  // "iScaleOffset" 0: the tick height falls back to 4 and no separate tick is drawn.
+  prefs.prefs.scaleOffset = 0;
+  RecordingDrawContext plain;
+  DrawFrequencies(*s, plain, l, peaks, 10, false);
+  const std::vector<std::vector<DPoint>> leaders = Subpaths(plain);
+  ASSERT_EQ(leaders.size(), 2u);
+  for (const std::vector<DPoint>& leader : leaders) {
+    ASSERT_EQ(leader.size(), 3u);
+    EXPECT_DOUBLE_EQ(leader[1].y, L - 4);
+    EXPECT_DOUBLE_EQ(leader[2].y, L - 4 - 16);
+  }
+  prefs.prefs.scaleOffset = 8;
   // In Hz, with widths: the value, then the width at half height in whole Hz (5 points, 20 Hz).
   Layout widths = l;
   widths.mode |= kModeShowWidths;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -271,7 +272,10 @@ TEST(DrawXScale, UnitNameRules) {
     const bool named = !texts.empty() && texts[0]->origin.x == 50 && !ParseDouble(texts[0]->text);
     EXPECT_EQ(named, c.name != nullptr);
     if (named && c.name) { EXPECT_EQ(texts[0]->text, c.name); }
-    if (c.options & kScaleLineOnly) { EXPECT_TRUE(texts.empty()); }
+    if (c.options & kScaleLineOnly) {
+      EXPECT_TRUE(texts.empty());
+      for (const Segment& s : Strokes(ctx)) EXPECT_TRUE(s.a.y == s.b.y || IsBreakMark(s)) << "no ticks";
+    }
   }
 }
 
@@ -448,4 +452,29 @@ TEST(Scales, BadAxesDrawWithoutTheBadItems) {
       }
     }
   }
+}
+
+TEST(DrawXScale, TicksPerFragmentAreCappedAndLabelsKeepTheirPoint) {
+  FactoryPreferences prefs;
+  // A box of a billion points would want tens of millions of ticks: 10,000 are drawn.
+  Layout huge = Broken1D();
+  huge.box.width = 1e9;
+  SetFragments(huge.X, {0, 10});
+  RecordingDrawContext ctx;
+  DrawXScale(ctx, huge, Frame(), false, kScalePpm, kScaleTicks, 10);
+  size_t ticks = 0;
+  for (const Segment& s : Strokes(ctx)) ticks += s.a.x == s.b.x;
+  EXPECT_EQ(ticks, static_cast<size_t>(kMaxTicksPerFragment));
+  // In a decimal-comma locale the labels still read with a point.
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed (run ./setup.sh)";
+  Layout l = Broken1D();
+  SetFragments(l.X, {1, 2});
+  RecordingDrawContext comma;
+  DrawXScale(comma, l, Frame(), false, kScalePpm, kScaleTicks, 10);
+  std::setlocale(LC_ALL, saved.c_str());
+  const std::vector<std::string> labels = comma.texts();
+  ASSERT_FALSE(labels.empty());
+  for (const std::string& t : labels) EXPECT_EQ(t.find(','), std::string::npos) << t;
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "1.2"), labels.end());
 }

@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include <algorithm>
+
+#include "core/preferences.h"
+#include "document/nmrdocument.h"
 #include "import/decoder.h"
+#include "import/oldnotes.h"
 #include "tests/import/singlefilefixtures.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/support/testsupport.h"
@@ -173,4 +178,80 @@ TEST(Orle, PhasesOfTwoDimensionsFromTheSidecarOrAnUnzippedArchive) {
   Opened o = OpenThroughDetection(dir.file("beside"));
   ASSERT_TRUE(o.fid);
   EXPECT_EQ(o.fid->frame[3].ph[0], 0);
+}
+
+TEST(Orle, TextAndArrowNotesTakenByTheNewDocument) {
+  TempDir dir;
+  const int16_t box[4] = {10, 20, 30, 40};
+  // Positions in processed points: hi 4 ppm, 5 / 1024 ppm per point; intensities times 128.
+  const std::vector<ResourceEntry> comments = {
+      {"Comm", 128, "xt", OrleComment("a note", 9, 512, 2, box)},
+      {"Comm", 129, "xr", OrleComment(OrleArrowContent(1024, 4), 0, 0, 1, box)},
+      {"Comm", 130, "xq", OrleComment("passed by", 9, 0, 0, box)},
+      {"Comm", 131, "xt", std::string(23, 'x')},                          // no whole tail
+      {"Comm", 132, "xr", OrleComment(std::string(15, 'x'), 0, 0, 0, box)},  // no other end
+  };
+  ASSERT_EQ(::mkdir(dir.file("zip").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("zip/__MACOSX").c_str(), 0755), 0);
+  WriteOrle(dir.file("zip/one"), Orle1D());
+  WriteTestFile(dir.file("zip/__MACOSX/._one"), AppleDouble("MR4D", ResourceFork(comments)));
+  for (const std::string& path : {WriteWithSidecar(dir, "one", Orle1D(), comments), dir.file("zip/one")}) {
+    SCOPED_TRACE(path);
+    Opened o = OpenThroughDetection(path);
+    ASSERT_TRUE(o.fid);
+    EXPECT_EQ(o.format, kFormatOrle) << "\"MR4D\" read from the sidecar";
+    auto* old = dynamic_cast<OldNotes*>(o.fid->oldNotes.get());
+    ASSERT_TRUE(old);
+    ASSERT_EQ(old->notes.size(), 2u);
+    const Note& text = *old->notes[0];
+    EXPECT_EQ(text.type, kNoteText);
+    EXPECT_EQ(text.flags, uint32_t(kNoteAnchored | kNote1D));
+    EXPECT_EQ(std::string(text.bytes(), text.bytes() + text.size()), "a note");
+    EXPECT_EQ(text.font, "Geneva");
+    EXPECT_EQ(text.fontSize, 12);
+    EXPECT_EQ(text.rect, (NoteRect{10, 20, 30, 40}));
+    EXPECT_DOUBLE_EQ(text.main.x, 4 - 512 * 5.0 / 1024);
+    EXPECT_DOUBLE_EQ(text.main.y, 2 * 128);
+    EXPECT_EQ(text.aux, (NotePoint{0, 0}));
+    const Note& arrow = *old->notes[1];
+    EXPECT_EQ(arrow.type, kNoteArrow);
+    EXPECT_EQ(arrow.size(), 16u);
+    EXPECT_EQ(arrow.main, (NotePoint{-1, 4 * 128})) << "the other end, from the content";
+    EXPECT_EQ(arrow.aux, (NotePoint{4, 128})) << "the point, from the tail";
+  }
+  // The new document takes the notes, the baseline step and the integrals.
+  SetUpPreferences();
+  OrleSet set = Orle1D();
+  set.integrals = {{0, 1024}};
+  Opened o = OpenThroughDetection(WriteWithSidecar(dir, "two", set, comments));
+  ASSERT_TRUE(o.fid);
+  ScopedRecordingServices services;
+  std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(o.fid), false);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->notes.size(), 2u);
+  EXPECT_EQ(doc->integrals.size(), 1u);
+  ASSERT_TRUE(doc->plan);
+  EXPECT_TRUE(std::any_of(doc->plan->begin(), doc->plan->end(), [](const auto& s) { return s->key == 0x10003; }));
+}
+
+TEST(Orle, TwoDimensionalNotesUseTheSecondToLastAxis) {
+  TempDir dir;
+  OrleSet set;
+  set.dims[1] = {8, 16, 1000, 100, 100, 0, 0};      // hi' 11 ppm, 10 / 16 ppm per point
+  set.dims[2] = {32, 64, 4000, -400, 400, 0, 0};    // hi 9 ppm, 10 / 64 ppm per point
+  const int16_t box[4] = {0, 0, 0, 0};
+  Opened o = OpenThroughDetection(
+      WriteWithSidecar(dir, "two", set, {{"Comm", 128, "xt", OrleComment("2D", 0, 32, 8, box)}}));
+  ASSERT_TRUE(o.fid);
+  auto comments = GetOldComments(*o.fid);
+  auto* old = dynamic_cast<OldNotes*>(comments.get());
+  ASSERT_TRUE(old);
+  ASSERT_EQ(old->notes.size(), 1u);
+  const Note& n = *old->notes[0];
+  EXPECT_EQ(n.flags, uint32_t(kNoteAnchored));
+  EXPECT_DOUBLE_EQ(n.main.x, 9 - 32 * 10.0 / 64);
+  EXPECT_DOUBLE_EQ(n.main.y, 11 - 8 * 10.0 / 16);
+  EXPECT_DOUBLE_EQ(n.aux.y, 11);
+  EXPECT_FALSE(GetOldBaseline(*o.fid));
+  EXPECT_FALSE(GetOldIntegrals(*o.fid));
 }
