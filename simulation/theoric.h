@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/spectrum.h"
 #include "import/fid.h"
 #include "platform/plist.h"
 #include "simulation/hilbertspace.h"
 
 struct NMRdocument;
-struct Spectrum;
 struct LiouvilleSpace;
 
 // Parameter types: index of AllowedMin/AllowedMax and of the meaning letters.
@@ -119,6 +119,7 @@ struct Theoric : FIDAttachment {
   NMRdocument* document = nullptr;
   Spectrum* spectrum = nullptr;
   std::unique_ptr<TheoricDrawer> drawer;
+  NMRFrame ownFrame;  // the frame of the points while no spectrum is attached (headless use)
 
   Theoric();
   ~Theoric() override;
