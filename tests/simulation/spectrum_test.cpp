@@ -5,6 +5,11 @@
 #include <numbers>
 
 #include "core/displaybuffer.h"
+#include "document/documenthooks.h"
+#include "document/nmrdocument.h"
+#include "import/detect.h"
+#include "import/importhooks.h"
+#include "tests/document/dochelpers.h"
 #include "simulation/liouville.h"
 #include "simulation/simulatedspectrum.h"
 #include "simulation/simulationhooks.h"
@@ -184,4 +189,49 @@ TEST(SimulatedSpectrum, AFailedExchangeSolutionSaysSoAndShowsNothing) {
   EXPECT_EQ(services->alerts[0].message, "degenerate system?");
   EXPECT_EQ(points.size(), size_t(SimulationFrame(*t).pts));
   EXPECT_TRUE(std::all_of(points.begin(), points.end(), [](float v) { return v == 0; }));
+}
+
+TEST(SimulatedSpectrum, ASpinSystemFileOpensAsASimulatedDocument) {
+  ScopedSimulationPreferences prefs;
+  ScopedRecordingServices services;
+  RecordingWindow window;
+  ScopedDocumentHooks hooks;
+  hooks->createWindow = [&](NMRdocument& d) {
+    d.window = &window;
+    return true;
+  };
+  InstallSimulationHooks();
+  Dossier d;
+  d.file = d.path = TestDataDir() + "/simulation/exchange.spins";
+  ASSERT_EQ(FillDossier(d), 0);
+  XFileResult r = ReadXFile(&d, true);
+  ASSERT_TRUE(r.fid);
+  std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(r.fid), true);
+  ASSERT_TRUE(doc);
+  Theoric* t = SimulationOf(*doc);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->document, doc.get());
+  EXPECT_EQ(t->spectrum, doc->spectrum.get());
+  const NMRFrame& f = doc->spectrum->frame[doc->spectrum->Xindex];
+  EXPECT_EQ(f.pts, 3250);
+  EXPECT_FLOAT_EQ(f.start, -1.75f);
+  ASSERT_EQ(FillBuffer(*doc->spectrum), 0);
+  ASSERT_EQ(doc->spectrum->buffer.size(), 3250u);
+  const auto top = std::max_element(doc->spectrum->buffer.begin(), doc->spectrum->buffer.end());
+  const double topHz = FirstPointHz(*t) - double(top - doc->spectrum->buffer.begin()) * HzPerPoint(*t);
+  EXPECT_GT(topHz, 100) << "the more populated site at 100 Hz, pulled toward the other by the exchange";
+  EXPECT_LT(topHz, 120);
+  // A change announced to the document marks its buffer stale.
+  EXPECT_NE(IncrementValue(*t, 11, 10), 100);
+  EXPECT_TRUE(doc->spectrum->flags & kSpecBufferStale);
+  window.redraws.clear();
+  ShowTheoric(*t, 0);
+  services->runPosted();
+  EXPECT_FALSE(window.redraws.empty()) << "the document view and the overlay are redrawn";
+  ShowTheoric(*t, 1);
+  EXPECT_TRUE(services->alerts.empty());
+  DisposeDocument(*doc);
+  SetTheoryRestorer(nullptr);
+  SetTheoryFrequency(nullptr);
+  SetTheoricDataPointsHook(nullptr);
 }
