@@ -126,4 +126,4 @@ void ForgetHitReplica(const NMRdocument& doc);
 // ---- drawing ----
 // Draws the guests into the page being drawn: overlays in every inset, and with withReplicas the
 // replica boxes. resolution as for DrawSpectrum.
-void DrawGuests(double resolution, NMRdocument& host, DrawContext& ctx, bool withReplicas);
+void DrawAllGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool withReplicas);

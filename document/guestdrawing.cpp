@@ -94,7 +94,7 @@ void DrawReplica(NMRdocument& host, Guest& g, DrawContext& ctx) {
 
 }  // namespace
 
-void DrawGuests(double resolution, NMRdocument& host, DrawContext& ctx, bool withReplicas) {
+void DrawAllGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool withReplicas) {
   if (!host.guests || !host.page || !host.spectrum) return;
   const double gap = global ? global->gap : 2;
   // Documents disposed meanwhile are forgotten.

@@ -154,9 +154,9 @@ bool RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
   }
   if (doc.fid) doc.fid->version = static_cast<uint32_t>(std::max(reading, 0.0));
   if (Version(plist, "! write with version") > static_cast<double>(kDocumentVersion)) doc.flags |= kDocReadOnly;
-  // 3. The plan, unless this is a simulation.
-  const std::string* content = plist.stringFor("! content");
-  const bool simulation = content && *content == "spin system description" && doc.fid && doc.fid->numberType == kSimulation;
+  // 3. The plan, unless this is a simulation (the descriptor says so, whatever "! content"
+  // holds: spin-system files carry none).
+  const bool simulation = doc.fid && doc.fid->numberType == kSimulation;
   if (!simulation) RestorePlan(doc, plist, n, skipped);
   if (const PValue* spins = plist.find("spin systems")) doc.keptEntries.set("spin systems", *spins);
   // 4.-5. Integrals, relaxation points, notes, peaks, pages.
@@ -169,8 +169,11 @@ bool RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
   if (const PValue* peaks = plist.find("peaks"); peaks && !RestorePeaks(doc, *peaks)) skipped.add("peaks");
   if (const PValue* pages = plist.find("pages")) RestorePages(doc, *pages, skipped);
   // 6. Axis order; without it the spectrum's own.
-  if (!RestoreAxisOrder(doc, plist.find("xyz index"))) {
-    skipped.add("xyz index");
+  // Entries missing from a file that is not a saved document (a spin-system file) are not named.
+  const bool savedDocument = plist.find("! read with version") != nullptr;
+  const PValue* xyz = plist.find("xyz index");
+  if (!RestoreAxisOrder(doc, xyz)) {
+    if (xyz || savedDocument) skipped.add("xyz index");
     if (doc.spectrum) GetPermutation(*doc.spectrum, doc.xyzIndex);
   }
   // 7. The performed word.
@@ -192,7 +195,7 @@ bool RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer) {
   const PValue* state = plist.find("window state");
   openDrawer = false;
   if (!state || !WindowStateFromProperty(doc, *state, openDrawer)) {
-    skipped.add("window state");
+    if (state || savedDocument) skipped.add("window state");
     doc.pageNumber = 1;
     if (!(global && global->has(kPrefFixedSize))) doc.flags |= kDocFreeSize;
   }

@@ -8,6 +8,7 @@
 #include "core/preferences.h"
 #include "document/guest.h"
 #include "document/note.h"
+#include "import/restorefid.h"
 #include "tests/document/docfixture.h"
 #include "tests/document/savedfixture.h"
 
@@ -249,6 +250,30 @@ TEST(SaveDocument, WritesBesideTheDataAndFailsCleanly) {
   r.doc->solvent = "changed";
   EXPECT_TRUE(SaveDocument(*r.doc));
   EXPECT_EQ(FileBytes(path), before);
+}
+
+// The saved document of a batch "data" file describes real little-endian floats named "data"
+// with the spectrum's frames, and no plan.
+TEST(StoreBigList, DescribesTheBatchDataFile) {
+  Restored r(SavedFixture("mac_types.vosk"));
+  ASSERT_TRUE(r.doc);
+  const std::string path = r.dir.file("data.vosk");
+  WriteFileAtomically(r.dir.file("data"), std::string(4 * 256, '\0'));
+  ASSERT_EQ(StoreBigList(*r.doc, 1, path), 0);
+  auto plist = ReadPlistFile(path);
+  ASSERT_TRUE(plist);
+  EXPECT_FALSE(plist->find("processing parameters"));
+  for (const char* key : {"! read with version", "! content", "! write with version", "xyz index", "window state"})
+    EXPECT_TRUE(plist->find(key)) << key;
+  auto fid = RestoreFID(plist->find("spectroscopy"), path);
+  ASSERT_TRUE(fid);
+  EXPECT_EQ(fid->file, r.dir.file("data"));
+  EXPECT_EQ(fid->numberType, kFloat32);
+  EXPECT_EQ(fid->flags & (kFIDRealOnly | kFIDLittleEndian), kFIDRealOnly | kFIDLittleEndian);
+  EXPECT_EQ(fid->tIndex, 0);
+  EXPECT_EQ(fid->Xindex, r.doc->spectrum->Xindex);
+  EXPECT_EQ(fid->frame[1].pts, r.doc->spectrum->frame[1].pts);
+  EXPECT_EQ(StoreBigList(*r.doc, 1, r.dir.file("missing/data.vosk")), ENOENT);
 }
 
 // Hand-edited, truncated or foreign documents: whatever the damage, a document or none, never

@@ -124,3 +124,27 @@ bool DumpPoints(const Spectrum& s, const std::string& prefix) {
   if (!write(s.Rdata, prefix + ".re")) return false;
   return s.Idata.empty() || write(s.Idata, prefix + ".im");
 }
+
+std::string RestoredSummary(const NMRdocument& doc) {
+  std::string out = "restored plan";
+  if (doc.plan)
+    for (const auto& step : *doc.plan) out += FormatC(" %s/f%d", PlanKindName(step->kind()), step->dimension());
+  out += "\n";
+  out += FormatC("restored integrals %zu", doc.integrals.size());
+  for (const IntegralRegion& r : doc.integrals) out += FormatC(" %.4f:%.4f", r.xHigh, r.xLow);
+  out += "\n";
+  out += FormatC("restored peaks %zu (%d per peak)", doc.peaks.count(), doc.peaks.perPeak);
+  for (size_t i = 0; i < std::min<size_t>(doc.peaks.values.size(), 10); ++i) out += FormatC(" %.4f", doc.peaks.values[i]);
+  out += "\n";
+  out += FormatC("restored pages %d (current %d) notes %zu guests %zu axes %d %d %d\n", NumberOfPages(doc),
+                 doc.pageNumber, doc.notes.size(), doc.guests ? doc.guests->size() : size_t{0}, doc.xyzIndex[0],
+                 doc.xyzIndex[1], doc.xyzIndex[2]);
+  const std::pair<const char*, const std::string*> texts[] = {{"title", &doc.optionalTitle},
+                                                              {"formula", &doc.formula},
+                                                              {"SMILES", &doc.smiles},
+                                                              {"solvent", &doc.solvent},
+                                                              {"pulse sequence", &doc.pulseSequence}};
+  for (const auto& [name, text] : texts)
+    if (!text->empty()) out += std::string("restored ") + name + " " + *text + "\n";
+  return out;
+}

@@ -17,3 +17,6 @@ bool DumpPoints(const Spectrum& s, const std::string& prefix);
 // level, the performed-processing word, the largest point with its ppm on each axis and, in 1D,
 // the ppm of the ten tallest peaks.
 std::string ProcessedSummary(const NMRdocument& doc);
+// What a saved document gave the document: plan steps, integrals, peaks, pages, notes, guests,
+// axis order and texts.
+std::string RestoredSummary(const NMRdocument& doc);

@@ -5,7 +5,8 @@
 // some; --details prints instead what the legend and the title editor take from the vendor files
 // (date, scans, delay; solvent, pulse sequence, temperature) and the parameter file the program
 // would show. On a path it cannot open it prints the alert
-// the program would show and exits 1. A test-only tool.
+// the program would show and exits 1. For a data set with a saved document, what was restored
+// from it follows. A test-only tool.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     }
     // The program's own road: the descriptor becomes a document, processed automatically.
     rec->alerts.clear();
+    const bool saved = fid->flags & kFIDHasParameters;
     std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(fid), false);
     for (const auto& alert : rec->alerts) std::printf("alert %s: %s\n", alert.title.c_str(), alert.message.c_str());
     if (!doc) {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::fputs(ProcessedSummary(*doc).c_str(), stdout);
+    if (saved) std::fputs(RestoredSummary(*doc).c_str(), stdout);
   }
   return status;
 }
