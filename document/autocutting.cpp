@@ -10,6 +10,7 @@
 #include "document/integralcommands.h"
 #include "document/nmrdocument.h"
 #include "document/pagecommands.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -24,13 +25,19 @@ void GiveBack(NMRdocument& doc, AutoCutStorage& storage) {
   storage.detached = false;
 }
 
+// The sheet's numbers make a mask: a run length of 0 to a million points, a ratio of at least 1
+// and a margin of 0 to 100 ppm.
+bool Acceptable(const AutoCutStorage& storage) {
+  return storage.min >= 0 && storage.min <= 1000000 && storage.ratio >= 1 && storage.ppm >= 0 &&
+         storage.ppm <= 100;
+}
+
 std::unique_ptr<AutoCutStorage> StartRun(NMRdocument& doc, std::unique_ptr<AutoCutStorage> given, int mode) {
   auto storage = std::make_unique<AutoCutStorage>();
   if (given) {
-    storage->min = std::max(given->min, 0);
-    storage->ratio = std::max(given->ratio, 1);
-    storage->ppm = std::clamp(given->ppm, 0.0f, 1000.0f);
-    if (!(given->ppm >= 0)) storage->ppm = 0.02f;
+    storage->min = given->min;
+    storage->ratio = given->ratio;
+    storage->ppm = given->ppm;
   }
   storage->cut = mode & 1;
   Spectrum& s = *doc.spectrum;
@@ -76,6 +83,10 @@ std::unique_ptr<AutoCutStorage> AutoCutting(NMRdocument& doc, std::unique_ptr<Au
   if (mode < 0 || mode > 23) return storage;
   const bool usable = doc.spectrum && doc.spectrum->Yindex == 0 && doc.spectrum->Xindex >= 1 &&
                       doc.spectrum->Xindex <= 3 && doc.spectrum->level == 0;
+  if (storage && mode < 12 && !Acceptable(*storage)) {
+    PlaySound();
+    return mode < 8 ? nullptr : std::move(storage);
+  }
   if (mode < 8) {
     if (!usable) return nullptr;
     try {

@@ -4,9 +4,7 @@
 
 #include "core/peaks.h"
 #include "document/nmrdocument.h"
-#ifdef VOSK_HAS_SCALES
 #include "document/peaklabels.h"
-#endif
 
 namespace {
 
@@ -28,13 +26,6 @@ bool Drawable(const NMRdocument& doc) {
 }
 
 }  // namespace
-
-#ifndef VOSK_HAS_SCALES
-static void DrawXScale(DrawContext&, const Layout&, const NMRFrame&, bool, int, int, double) {}
-static void DrawYScale(DrawContext&, const Layout&, const NMRFrame&, bool, int, int, double) {}
-static void DrawFrequencies(const Spectrum&, DrawContext&, const Layout&, std::span<const float>, double, bool) {}
-static void DrawMaxima(const Spectrum&, DrawContext&, const Layout&, std::span<const float>, double, bool) {}
-#endif
 
 void DrawGridFirst(NMRdocument& doc, DrawContext& ctx, const Layout& main) {
   if (!Drawable(doc)) return;

@@ -3,19 +3,7 @@
 // a printed page, and the labels of the picked peaks.
 #pragma once
 
-#if __has_include("document/scales.h")
 #include "document/scales.h"
-#define VOSK_HAS_SCALES 1
-#else
-enum ScaleOption : int {
-  kScaleTicks = 0x1,
-  kScaleGrid = 0x2,
-  kScaleOppositeSide = 0x4,
-  kScaleUnitName = 0x8,
-  kScaleLineOnly = 0x10,
-};
-inline constexpr int kScaleHz = 1;
-#endif
 
 struct NMRdocument;
 struct Layout;

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "core/displaybuffer.h"
+#include "core/pure.h"
 #include "document/baselinecommands.h"
 #include "document/commands.h"
+#include "platform/recordingcontext.h"
 #include "tests/document/windowdocument.h"
 
 // Which axes carry a baseline step, and the smoothing a new step gets.
@@ -111,7 +113,11 @@ TEST(DoAutoBaseline, SheetPreviewAndApply) {
   std::unique_ptr<BaselineStorage> sheet;
   int overlays = 0;
   t.hooks->showPolynomialChoice = [&](NMRdocument&, std::unique_ptr<BaselineStorage> s) { sheet = std::move(s); };
-  t.hooks->drawInOverlay = [&](NMRdocument&, const std::function<void(DrawContext&)>&) { ++overlays; };
+  RecordingDrawContext overlay;
+  t.hooks->drawInOverlay = [&](NMRdocument&, const std::function<void(DrawContext&)>& draw) {
+    ++overlays;
+    draw(overlay);
+  };
   DoAutoBaseline(*t, nullptr, kBaselineOpenSheet);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->count, 1);
@@ -119,6 +125,12 @@ TEST(DoAutoBaseline, SheetPreviewAndApply) {
   EXPECT_EQ(sheet->axes[0].mItem, 3) << "default order 2";
   EXPECT_EQ(sheet->axes[0].poly, 0) << "the smoother in 1D";
   EXPECT_EQ(overlays, 1);
+  // The preview is drawn in its own colour, and the spectrum keeps its buffer and mode.
+  const auto strokes = overlay.opsOf(DrawOp::Kind::Stroke);
+  ASSERT_FALSE(strokes.empty());
+  EXPECT_EQ(strokes.front()->state.strokeColor, Pure(3));
+  EXPECT_NE(t.main().mode, 0u);
+  EXPECT_TRUE(t->spectrum->buffer.empty() || t->spectrum->buffer != sheet->preview);
   const std::vector<float> before = t->spectrum->Rdata;
   ASSERT_EQ(sheet->preview.size(), before.size());
 

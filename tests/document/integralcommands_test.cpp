@@ -226,6 +226,18 @@ TEST(AutoCutting, SheetRunEndsWithTheSavedList) {
   sheet->ratio = 50;
   sheet = AutoCutting(*t, std::move(sheet), 8);
   EXPECT_EQ(t->integrals.size(), 3u);
+  // Numbers that make no mask: a beep, and the regions stay.
+  for (auto spoil : {+[](AutoCutStorage& s) { s.ratio = 0; }, +[](AutoCutStorage& s) { s.min = -1; },
+                     +[](AutoCutStorage& s) { s.ppm = std::numeric_limits<float>::quiet_NaN(); }}) {
+    AutoCutStorage kept;
+    kept.min = sheet->min, kept.ratio = sheet->ratio, kept.ppm = sheet->ppm;
+    spoil(*sheet);
+    sheet = AutoCutting(*t, std::move(sheet), 8);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(t->integrals.size(), 3u);
+    sheet->min = kept.min, sheet->ratio = kept.ratio, sheet->ppm = kept.ppm;
+  }
+  EXPECT_EQ(t.services->sounds.size(), 3u);
   sheet->cut = true;
   sheet = AutoCutting(*t, std::move(sheet), 12);
   EXPECT_EQ(t->integrals.size(), saved.size());

@@ -2,7 +2,9 @@
 // header lines of each destination, the look (resolution, line width) and the own view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/pure.h"
 #include "document/documenthooks.h"
@@ -20,11 +22,12 @@ bool Inside(const DRect& inner, const DRect& outer, double slack = 0.5) {
          inner.maxY() <= outer.maxY() + slack;
 }
 
-// The strokes that reach out of the rectangle by more than half a point.
+// The strokes in the spectrum's first colour (traces, positive contours) that reach out of the
+// rectangle by more than half a point.
 std::vector<const DrawOp*> StrokesOutside(const RecordingDrawContext& ctx, const DRect& r) {
   std::vector<const DrawOp*> out;
   for (const DrawOp* op : ctx.opsOf(DrawOp::Kind::Stroke))
-    if (!Inside(op->path.boundingBox(), r)) out.push_back(op);
+    if (op->state.strokeColor == Color{1, 0, 0, 1} && !Inside(op->path.boundingBox(), r)) out.push_back(op);
   return out;
 }
 
@@ -317,4 +320,88 @@ TEST(PageComposition, AContainerOfReplicaBoxesDrawsItsGuestsButNoLayout) {
   DrawInContext(d.doc, box, 1.5);
   EXPECT_EQ(spies.guests, 2);
   EXPECT_FALSE(spies.guestReplicas);
+}
+
+TEST(PageComposition, APrintedGridLiesUnderTheSpectrumAndTheScreenGridOverIt) {
+  for (uint16_t flags : {uint16_t(kDocPrinting), uint16_t(0)}) {
+    SCOPED_TRACE(flags ? "printed" : "screen");
+    PageDoc d;
+    Pure(8);
+    d.doc.flags = flags;
+    d.main().mode |= kModeGrid | kModeXAxis | kModeYAxis;
+    RecordingDrawContext ctx({0, 0, 500, 500});
+    DrawInContext(d.doc, ctx, 0);
+    std::optional<size_t> firstSpectrum, firstLight, firstTranslucent, lastTranslucent;
+    for (size_t i = 0; i < ctx.ops.size(); ++i) {
+      const DrawOp& op = ctx.ops[i];
+      if (op.kind != DrawOp::Kind::Stroke) continue;
+      if (op.state.strokeColor == Color{1, 0, 0, 1} && !firstSpectrum) firstSpectrum = i;
+      if (op.state.strokeColor == Pure(6) && !firstLight) firstLight = i;
+      if (op.state.strokeColor == Pure(2)) {
+        if (!firstTranslucent) firstTranslucent = i;
+        lastTranslucent = i;
+      }
+    }
+    ASSERT_TRUE(firstSpectrum);
+    if (flags) {
+      ASSERT_TRUE(firstLight);
+      EXPECT_LT(*firstLight, *firstSpectrum);
+      EXPECT_FALSE(firstTranslucent);  // drawn once, the light way
+    } else {
+      ASSERT_TRUE(firstTranslucent);
+      EXPECT_GT(*firstTranslucent, *firstSpectrum);
+      EXPECT_FALSE(firstLight);
+    }
+  }
+}
+
+TEST(PageComposition, AScaleWithXAxisAndBareAxisLinesOfAClippedLayout) {
+  for (bool scaled : {true, false}) {
+    SCOPED_TRACE(scaled ? "x axis" : "clip only");
+    PageDoc d;
+    Pure(8);
+    if (scaled) d.main().mode |= kModeXAxis;
+    RecordingDrawContext ctx({0, 0, 500, 500});
+    DrawInContext(d.doc, ctx, 0);
+    const auto texts = ctx.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "ppm"), scaled ? 1 : 0);
+    EXPECT_EQ(texts.size() > 1, scaled);
+    // The four sides of the box get their axis lines (with ticks or not) in ink either way.
+    int lines = 0;
+    for (const DrawOp* op : ctx.opsOf(DrawOp::Kind::Stroke)) lines += op->state.strokeColor == Pure(1);
+    EXPECT_GE(lines, 4);
+  }
+}
+
+TEST(PageComposition, PeakLabelsOfThePlaneShownAndInHzWhenAsked) {
+  // A 3D spectrum of four planes: two peaks in plane 1, one in plane 2; plane 1 is shown.
+  PageDoc d;
+  Spectrum& s = *d.doc.spectrum;
+  s.Zindex = 3;
+  s.frame[3] = {4, 4, 0, 500};
+  s.Rdata.assign(size_t(PageDoc::kColumns) * PageDoc::kRows * 4, 0.f);
+  const float z1 = static_cast<float>(IndexToPpm(s.frame[3], 1)), z2 = static_cast<float>(IndexToPpm(s.frame[3], 2));
+  d.main().Z = z1;
+  d.main().mode |= kModeFrequencies;
+  d.doc.peaks.perPeak = 3;
+  d.doc.peaks.values = {2, 3, z1, 7, 6, z1, 5, 5, z2};
+  RecordingDrawContext ctx({0, 0, 500, 500});
+  DrawInContext(d.doc, ctx, 0);
+  std::vector<std::string> labels;
+  for (const std::string& t : ctx.texts())
+    if (t.find(", ") != std::string::npos) labels.push_back(t);
+  EXPECT_EQ(labels.size(), 2u);
+
+  // In Hz with a page unit of Hz (500 MHz on both axes); none while a dimension is in the time
+  // domain.
+  d.doc.page->scaleUnit = 1;
+  RecordingDrawContext hz({0, 0, 500, 500});
+  DrawInContext(d.doc, hz, 0);
+  const auto texts = hz.texts();
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("1000", 0) == 0; }),
+            texts.end());
+  d.doc.spectrum->level = 1;
+  RecordingDrawContext fid({0, 0, 500, 500});
+  DrawInContext(d.doc, fid, 0);
+  for (const std::string& t : fid.texts()) EXPECT_EQ(t.find(", "), std::string::npos) << t;
 }

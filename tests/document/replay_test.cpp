@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "document/brokenaxis.h"
 #include "document/commands.h"
@@ -95,6 +96,25 @@ TEST(ReplayPlan, WordTable) {
     EXPECT_EQ(t.doc->performed, c.performed);
     for (auto& a : t.services->alerts) ADD_FAILURE() << a.title << ": " << a.message;
   }
+}
+
+// Saved steps that no longer fit the data: a replay of every bit neither crashes nor loops, and
+// the spectrum ends transformed.
+TEST(ReplayPlan, StepsThatNoLongerFit) {
+  RawDocument t(TwoLines);
+  ASSERT_TRUE(t.doc);
+  Plan& plan = *t.doc->plan;
+  BaseplaneStep& base = *AddPlanStep(plan, PlanStep::Key(1, kBaseplaneCorrection))->as<BaseplaneStep>();
+  base = {50, -50, 3, 1, 200, 1, 0};  // an inverted range, order 200, no smoothing width
+  AddPlanStep(plan, PlanStep::Key(1, kPolynomial))->as<PolynomialStep>()->order = 100;
+  DataReductionStep& bins = *AddPlanStep(plan, PlanStep::Key(1, kDataReduction))->as<DataReductionStep>();
+  bins = {5, 1, std::numeric_limits<float>::quiet_NaN(), -3};
+  HighPassFilterStep& hp = *AddPlanStep(plan, PlanStep::Key(1, kHighPassFilter))->as<HighPassFilterStep>();
+  hp = {{500, -500, 0, 0}, 9, 30000};
+  ReplayPlan(*t.doc, 0xFFFFFFFF);
+  ASSERT_TRUE(t.doc->spectrum);
+  EXPECT_EQ(t.doc->spectrum->level, 0);
+  EXPECT_TRUE(t.doc->performed & PerformedFT(1));
 }
 
 // Symmetrisation before the tilt, as the menu would have run them.

@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "import/decoder.h"
 #include "import/importers.h"
+#include "tests/import/singlefilefixtures.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/import/vendorwriters.h"
 #include "tests/support/testsupport.h"
@@ -334,4 +335,72 @@ TEST(VendorFuzz, MutatedPhilipsSpinsightParaVisionAndSimpsonParameters) {
   EXPECT_GT(decoded, 300);
   EXPECT_EQ(decoded, accepted);
   EXPECT_GT(textAccepted, 50);
+}
+
+// ---- Single-file formats: every prefix of the header, then mutated headers.
+
+namespace {
+
+struct SingleFileFormat {
+  const char* name;
+  int code;
+  size_t headerBytes;
+  std::unique_ptr<FID> (*importer)(const std::string&);
+  std::string (*write)(const std::string& path);
+};
+
+void FuzzSingleFile(const SingleFileFormat& format, uint32_t seed, int minimumDecoded) {
+  SCOPED_TRACE(format.name);
+  TempDir dir;
+  const std::string path = dir.file("f");
+  const std::string bytes = ReadTestFile(format.write(path));
+  int accepted = 0, decoded = 0;
+  for (size_t n = 0; n <= std::min(bytes.size(), format.headerBytes + 64); ++n) {
+    WriteTestFile(path, bytes.substr(0, n));
+    DecodeAccepted(format.importer(path), format.code, accepted, decoded);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  Mutator m(seed);
+  for (int i = 0; i < 600; ++i) {
+    std::string f = bytes;
+    m.bytes(f, 0, format.headerBytes);
+    if (m.below(2)) m.bytes(f, 0, format.headerBytes);
+    m.truncate(f);
+    WriteTestFile(path, f);
+    DecodeAccepted(format.importer(path), format.code, accepted, decoded);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, minimumDecoded);
+  EXPECT_EQ(decoded, accepted);
+}
+
+}  // namespace
+
+TEST(VendorFuzz, MutatedSingleFileHeaders) {
+  const SingleFileFormat formats[] = {
+      {"Alice", 20, 1536, AliceFile, [](const std::string& p) { return WriteAlice(p, AliceSet{}); }},
+      {"Aspect", 11, 768, AspectFile, [](const std::string& p) {
+         AspectSet s;
+         s.rows = 3;
+         return WriteAspect(p, s);
+       }},
+      {"GE", 16, 876, GEmedicalFile, [](const std::string& p) {
+         GESet s;
+         s.f = 5;
+         return WriteGE(p, s);
+       }},
+      {"MacFID", 23, 3072, MacFIDFile, [](const std::string& p) { return WriteMacFID(p, MacFIDSet{}); }},
+      {"MacNMR", 19, 2048, MacNMRFile, [](const std::string& p) { return WriteMacNMR(p, MacNMRSet{}); }},
+      {"Orle-MR", 9, 512, OrleFile, [](const std::string& p) {
+         OrleSet s = Orle1D();
+         s.baseline = 1;
+         s.integrals = {{1, 2}, {3, 4}};
+         return WriteOrle(p, s);
+       }},
+  };
+  uint32_t seed = 9001;
+  for (const SingleFileFormat& f : formats) {
+    FuzzSingleFile(f, seed++, 200);
+    if (HasFatalFailure()) return;
+  }
 }

@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "tests/tools/inspect_open.h"
 #include "tests/tools/render_fixtures.h"
+#include "tests/tools/render_notes.h"
 
 namespace {
 
@@ -43,12 +44,18 @@ void Integrate(NMRdocument& doc, const RenderRequest& r) {
   }
 }
 
-bool AddNotes(NMRdocument& doc, const std::string& file) {
-  const std::optional<PValue> list = ReadPlistFile(file);
-  if (!list || !list->isArray()) return Fail("not a property list of notes:", file);
+// The notes of a property-list file, or "fixture:every-kind" for one note of every kind.
+bool AddNotes(NMRdocument& doc, const std::string& file, const std::string& font) {
   Layout& main = doc.page->layouts.front();
-  NoteList notes = LabelsFromProperty(*list, main.is2D() ? 0u : uint32_t{kNote1D});
-  if (notes.empty()) return Fail("no usable note in", file);
+  NoteList notes;
+  if (file == "fixture:every-kind") {
+    AddRenderNotes(notes, *doc.page, font);
+  } else {
+    const std::optional<PValue> list = ReadPlistFile(file);
+    if (!list || !list->isArray()) return Fail("not a property list of notes:", file);
+    notes = LabelsFromProperty(*list, main.is2D() ? 0u : uint32_t{kNote1D});
+    if (notes.empty()) return Fail("no usable note in", file);
+  }
   for (auto& note : notes) doc.notes.push_back(std::move(note));
   main.mode |= kModeLabels | kModeNotes;
   return true;
@@ -112,9 +119,9 @@ bool PrepareRenderPage(NMRdocument& doc, const RenderRequest& r) {
     const std::optional<PValue> dict = ReadPlistFile(r.pageFile);
     if (!dict || !dict->isDict() || !CommonPastePage(doc, *dict)) return Fail("cannot use the page", r.pageFile);
   }
-  if (!r.notesFile.empty() && !AddNotes(doc, r.notesFile)) return false;
   Page& page = *doc.page;
   page.font = r.font;
+  if (!r.notesFile.empty() && !AddNotes(doc, r.notesFile, r.font)) return false;
   Layout& main = page.layouts.front();
   if (main.is2D() && r.mode >= 0) main.mode = (main.mode & ~uint32_t(kPlotModeMask)) | static_cast<uint32_t>(r.mode);
   Integrate(doc, r);

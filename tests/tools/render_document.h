@@ -12,6 +12,7 @@
 struct RenderRequest {
   std::string input;                    // a data set, or "fixture:NAME"
   std::string pageFile, notesFile;      // property lists: a page dictionary, an array of notes
+                                        // ("fixture:every-kind": one note of every kind)
   std::string font = "DejaVu Sans";     // the page font
   std::string title;                    // the optional title
   std::vector<std::string> integrate;   // "auto", or "FROM:TO" (ppm)

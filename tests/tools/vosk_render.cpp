@@ -9,9 +9,10 @@
 //   --dashed       negative contours dashed ("iPrintDashedLines")
 //   --size WxH     page area in points (default 600x400)
 //   --scale S      image pixels per point, the document's zoom (default 1)
-//   --font NAME    the page font (default "DejaVu Sans")
+//   --font NAME    the page font, also of the made-up notes (default "DejaVu Sans")
 //   --page FILE    a page dictionary (property list) replaces the page, as a paste does
-//   --notes FILE   the notes of a property-list array of note dictionaries join the page
+//   --notes FILE   the notes of a property-list array of note dictionaries join the page;
+//                  "fixture:every-kind" gives a note of every kind in the page font
 //   --peaks F      peaks above F times the largest value shown are picked and labelled
 //   --xmark PPM, --ymark PPM   a vertical or horizontal mark (repeatable); one of each gives the
 //                  column and row traces of a 2D plot
