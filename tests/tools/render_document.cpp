@@ -117,7 +117,10 @@ bool PrepareRenderPage(NMRdocument& doc, const RenderRequest& r) {
   FitPageToSpectrum(*doc.page, *doc.spectrum);
   if (!r.pageFile.empty()) {
     const std::optional<PValue> dict = ReadPlistFile(r.pageFile);
-    if (!dict || !dict->isDict() || !CommonPastePage(doc, *dict)) return Fail("cannot use the page", r.pageFile);
+    if (!dict || !dict->isDict() || !CommonPastePage(doc, *dict)) {
+      std::fprintf(stderr, "vosk-render: %s holds no page\n", r.pageFile.c_str());
+      return false;
+    }
   }
   Page& page = *doc.page;
   page.font = r.font;

@@ -10,7 +10,9 @@
 //   --size WxH     page area in points (default 600x400)
 //   --scale S      image pixels per point, the document's zoom (default 1)
 //   --font NAME    the page font, also of the made-up notes (default "DejaVu Sans")
-//   --page FILE    a page dictionary (property list) replaces the page, as a paste does
+//   --page FILE    the page of a property-list file (a saved page format, a copied page) takes
+//                  the place of the generic one, as a paste does, with its insets and the free
+//                  notes of a format
 //   --notes FILE   the notes of a property-list array of note dictionaries join the page;
 //                  "fixture:every-kind" gives a note of every kind in the page font
 //   --peaks F      peaks above F times the largest value shown are picked and labelled
