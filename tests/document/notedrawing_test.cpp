@@ -396,6 +396,19 @@ TEST(NoteDrawing, ImagesOfNotesAtTheZoom) {
   EXPECT_EQ(alpha(20, 20), 0);    // the middle stays clear
   EXPECT_GT(alpha(1, 20), 128);   // the left side
 
+  // A font that is not installed: the text is drawn in the fallback font.
+  Note& missing = Add(d, kNoteUnicode, {200, 50, 230, 150});
+  missing.font = "NoSuchFont-Bold";
+  missing.fontSize = 14;
+  SetText(missing, u"Wxyz");
+  auto fallback = CreateImageFromNote(d.doc, missing);
+  ASSERT_TRUE(fallback);
+  int inked = 0;
+  for (int y = 0; y < fallback->image.height; ++y)
+    for (int x = 0; x < fallback->image.width; ++x)
+      inked += fallback->image.pixels.get()[y * fallback->image.bytesPerRow + 4 * x + 3] > 128;
+  EXPECT_GT(inked, 40);
+
   const std::vector<uint8_t> pdf = RenderPDF(100, 50, 1, [](DrawContext& c, int) { c.fillRect({0, 0, 100, 50}); });
   auto page = CreateImageFromPDF(pdf, 30, 20);
   ASSERT_TRUE(page);
