@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/documentwindow.h"
+#include "document/guest.h"
 #include "document/nmrdocument.h"
 #include "document/replay.h"
 #include "document/saveddocument.h"
@@ -112,6 +113,11 @@ void LateRescue(NMRdocument& doc) {
 
 void UnManageDoc(NMRdocument& doc) {
   if (Hooks().unManageDocument) Hooks().unManageDocument(doc);
+}
+
+void DrawGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool withReplicas) {
+  if (Hooks().drawGuests) return Hooks().drawGuests(host, ctx, resolution, withReplicas);
+  DrawAllGuests(host, ctx, resolution, withReplicas);
 }
 
 void LivingTheory(NMRdocument& doc, Spectrum& spectrum) {

@@ -8,6 +8,7 @@
 #include "document/documenthooks.h"
 #include "document/guest.h"
 #include "document/nmrdocument.h"
+#include "document/pagecomposition.h"
 #include "document/spectrumdrawing.h"
 
 namespace {
@@ -82,13 +83,15 @@ void DrawOverlay(NMRdocument& host, Guest& g, DrawContext& ctx, double gap, doub
   }
 }
 
-// The other document's page in its box, at the host's zoom, without its own replicas.
+// The other document's page in its box, at the host's zoom (a replica draws without its own
+// replicas, so mutual replicas end).
 void DrawReplica(NMRdocument& host, Guest& g, DrawContext& ctx) {
   NMRdocument& other = *g.document;
-  (void)host;
+  if (!other.page) return;
   ctx.saveGState();
   ctx.translateCTM(g.horizontalOffset, g.verticalOffset);
   ctx.clipToRect({0, 0, double(other.pageWidth), double(other.pageHeight)});
+  DrawInContext(other, ctx, host.zoom > 0 ? host.zoom : 1);
   ctx.restoreGState();
 }
 
