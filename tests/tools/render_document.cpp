@@ -8,11 +8,13 @@
 #include "core/peaks.h"
 #include "core/readouts.h"
 #include "document/baselinecommands.h"
+#include "document/guest.h"
 #include "document/integralcommands.h"
 #include "document/note.h"
 #include "document/pagecomposition.h"
 #include "document/pageplist.h"
 #include "document/peakcommands.h"
+#include "document/saveddocument.h"
 #include "platform/numtext.h"
 #include "platform/plist.h"
 #include "platform/recordingcontext.h"
@@ -132,11 +134,29 @@ bool PrepareRenderPage(NMRdocument& doc, const RenderRequest& r) {
   for (double y : r.yMarks) doc.yMarks.push_back(y);
   std::sort(doc.xMarks.begin(), doc.xMarks.end());
   std::sort(doc.yMarks.begin(), doc.yMarks.end());
-  doc.optionalTitle = r.title;
+  if (!r.title.empty()) doc.optionalTitle = r.title;  // a saved document keeps its own
   // A first drawing settles the page (its automatic scale) as the window's first view would,
   // before peaks are picked against that scale.
   RecordingDrawContext settle({0, 0, r.width, r.height});
   DrawInContext(doc, settle, 0);
   if (r.peaks) PickPeaks(doc, *r.peaks);
+  return true;
+}
+
+bool AddGuestsAndSave(NMRdocument& doc, const RenderRequest& r) {
+  // Listed last to first, so that the first guest is drawn on top.
+  for (auto it = r.guests.rbegin(); it != r.guests.rend(); ++it) {
+    std::unique_ptr<FID> fid = OpenForInspection(*it);
+    std::unique_ptr<NMRdocument> guest = fid ? NewNMRdocument(std::move(fid), false) : nullptr;
+    if (!guest || !guest->spectrum) return Fail("cannot open the guest", *it);
+    guest->spectrum->flags |= kSpecBufferStale;
+    if (!doc.guests) doc.guests.emplace();
+    AdoptGuest(doc, std::move(guest));
+  }
+  if (r.save && !SaveDocument(doc)) {
+    for (const auto& alert : RecordedServices()->alerts)
+      std::printf("alert %s: %s\n", alert.title.c_str(), alert.message.c_str());
+    return Fail("cannot save the document of", r.input);
+  }
   return true;
 }

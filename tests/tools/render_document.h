@@ -18,7 +18,9 @@ struct RenderRequest {
   std::vector<std::string> integrate;   // "auto", or "FROM:TO" (ppm)
   std::vector<double> xMarks, yMarks;   // ppm
   std::optional<double> peaks;          // picking threshold, a fraction of the largest value shown
+  std::vector<std::string> guests;      // data sets shown as overlays (opened for the document)
   bool baseline = false;
+  bool save = false;                    // the document is saved beside its data after all this
   int mode = -1;                        // plot mode of a 2D main layout
   double width = 600, height = 400;     // page area, points
 };
@@ -33,3 +35,6 @@ std::unique_ptr<NMRdocument> OpenRenderDocument(const RenderRequest& request);
 // Lays the document's page out as asked. False, with a message on stderr, when a page or notes
 // file cannot be used.
 bool PrepareRenderPage(NMRdocument& doc, const RenderRequest& request);
+// Opens each guest data set for the document as an overlay; then, when asked, saves the document.
+// False, with a message on stderr, when a guest cannot be opened or the document not be saved.
+bool AddGuestsAndSave(NMRdocument& doc, const RenderRequest& request);

@@ -217,6 +217,59 @@ TEST(Render, IntegralsOfADataSet) {
   EXPECT_EQ(Render({"--integrate", "7.5", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
 }
 
+// A document saved after integration and peak picking is restored the next time the data set is
+// drawn: the same page, and vosk-inspect lists what came back.
+TEST(Render, ASavedDocumentDrawsTheSameWhenReopened) {
+  const char* set = "bruker/aspirin_1h_bigendian";
+  if (!SharedDataExists(set)) GTEST_SKIP() << "shared data not found: " << set;
+  TempDir dir;
+  std::filesystem::copy(SharedDataPath(set), dir.file("a"), std::filesystem::copy_options::recursive);
+  const QString data = QString::fromStdString(dir.file("a/1"));
+  std::string log;
+  ASSERT_EQ(Render({"--integrate", "auto", "--peaks", "0.05", "--save", data, QString::fromStdString(dir.file("1.png")),
+                    QString::fromStdString(dir.file("1.pdf"))},
+                   &log),
+            0)
+      << log;
+  ASSERT_TRUE(std::filesystem::exists(dir.file("a/1/plist.vosk")));
+  ASSERT_EQ(Render({data, QString::fromStdString(dir.file("2.png")), QString::fromStdString(dir.file("2.pdf"))}, &log), 0)
+      << log;
+  EnsureApp();
+  const QImage first(QString::fromStdString(dir.file("1.png"))), second(QString::fromStdString(dir.file("2.png")));
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(RunTool("pdftotext", {QString::fromStdString(dir.file("1.pdf")), "-"}),
+            RunTool("pdftotext", {QString::fromStdString(dir.file("2.pdf")), "-"}));
+  const std::string listed = RunTool(VOSK_INSPECT, {data});
+  EXPECT_NE(listed.find("restored plan Fourier Transform/f1"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("restored integrals"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("restored peaks 0 "), std::string::npos) << listed;
+}
+
+// A proton spectrum as the guest of a proton-carbon map is drawn above the map, not beside it.
+TEST(Render, AOneDimensionalGuestOnAHeteronuclearMap) {
+  const char* host = "bruker/hsqc_edited/3";
+  const char* guest = "bruker/cyclosporin_1h/1";
+  if (!SharedDataExists(host) || !SharedDataExists(guest)) GTEST_SKIP() << "shared data not found";
+  TempDir dir;
+  const QString plain = QString::fromStdString(dir.file("map.png")), with = QString::fromStdString(dir.file("guest.png"));
+  ASSERT_EQ(Render({QString::fromStdString(SharedDataPath(host)), plain}), 0);
+  ASSERT_EQ(Render({"--guest", QString::fromStdString(SharedDataPath(guest)), QString::fromStdString(SharedDataPath(host)), with}), 0);
+  EnsureApp();
+  QImage a = QImage(plain).convertToFormat(QImage::Format_RGB32), b = QImage(with).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(a.size(), b.size());
+  // Where the two pages differ: only above the plotting area of the map, not beside it.
+  int changed = 0, bottom = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        ++changed;
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GT(changed, 50);
+  EXPECT_LT(bottom, a.height() / 3) << "the trace lies in the upper part of the page, over the map";
+}
+
 // A copied page brings its insets and its own scale; its text stays text in the PDF; a file
 // that holds no page gives the error.
 TEST(Render, PagesFromFiles) {

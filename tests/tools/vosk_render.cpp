@@ -24,6 +24,10 @@
 //   --baseline     the automatic baseline of the menu, before any integration
 //   --integrate R  an integral over R = FROM:TO (ppm; the first one reads 1), or R = auto for
 //                  the automatic integration; repeatable, run in order
+//   --guest PATH   a data set shown as an overlay (a 1D one on a 2D map: the traces beside the
+//                  map); repeatable
+//   --save         the document is saved beside its data once prepared: opening the data set
+//                  again restores it (its page, integrals, peaks, notes, plan and guests)
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPrinter>
@@ -63,7 +67,7 @@ int Usage() {
                "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--size WxH] [--scale S] "
                "[--font NAME] [--page FILE] [--notes FILE] [--peaks F] [--xmark PPM]... [--ymark PPM]... "
                "[--title TEXT] [--header] [--print OUT.pdf] [--baseline] [--integrate auto|FROM:TO]... "
-               "INPUT OUT.png [OUT.pdf]\n");
+               "[--guest PATH]... [--save] INPUT OUT.png [OUT.pdf]\n");
   return 2;
 }
 
@@ -81,6 +85,7 @@ bool TakeValue(const std::string& a, const std::string& v, Options& o) {
   else if (a == "--notes") r.notesFile = v;
   else if (a == "--title") r.title = v;
   else if (a == "--print") o.print = v;
+  else if (a == "--guest") r.guests.push_back(v);
   else if (a == "--integrate") {
     if (v != "auto" && !ParseRange(v)) return false;
     r.integrate.push_back(v);
@@ -111,7 +116,8 @@ bool TakeValue(const std::string& a, const std::string& v, Options& o) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   static const char* const withValue[] = {"--mode", "--map", "--scale", "--font", "--size", "--page", "--notes",
-                                          "--peaks", "--xmark", "--ymark", "--title", "--print", "--integrate"};
+                                          "--peaks", "--xmark", "--ymark", "--title", "--print", "--integrate",
+                                          "--guest"};
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -119,6 +125,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--dashed") o.dashed = true;
     else if (a == "--baseline") o.request.baseline = true;
     else if (a == "--header") o.header = true;
+    else if (a == "--save") o.request.save = true;
     else if (std::find(std::begin(withValue), std::end(withValue), a) != std::end(withValue)) {
       if (i + 1 >= argc || !TakeValue(a, argv[++i], o)) return false;
     } else if (a.rfind("--", 0) == 0) {
@@ -195,7 +202,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<NMRdocument> doc = OpenRenderDocument(o.request);
   if (!doc) return o.request.input.rfind("fixture:", 0) == 0 ? 2 : 1;
-  if (!PrepareRenderPage(*doc, o.request)) return 1;
+  if (!PrepareRenderPage(*doc, o.request) || !AddGuestsAndSave(*doc, o.request)) return 1;
 
   if (!Written(SavePng(*doc, o.png, o.scale), o.png)) return 1;
   if (!o.pdf.empty()) {
