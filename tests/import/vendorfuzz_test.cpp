@@ -404,3 +404,42 @@ TEST(VendorFuzz, MutatedSingleFileHeaders) {
     if (HasFatalFailure()) return;
   }
 }
+
+TEST(VendorFuzz, MutatedXEasyParametersAndOrleSidecars) {
+  TempDir dir;
+  const std::string parameters = XEasyParameters(
+      {XEasyLine("Number of dimensions", "2"), XEasyLine("Spectrometer frequency in w1", "600"),
+       XEasyLine("Spectrometer frequency in w2", "60"), XEasyLine("Spectral sweep width in w1", "12"),
+       XEasyLine("Spectral sweep width in w2", "30"), XEasyLine("Maximum chemical shift in w1", "11"),
+       XEasyLine("Maximum chemical shift in w2", "135"), XEasyLine("Size of spectrum in w1", "8"),
+       XEasyLine("Size of spectrum in w2", "16"), XEasyLine("Identifier for dimension w1", "H"),
+       XEasyLine("Identifier for dimension w2", "N")});
+  WriteTestFile(dir.file("x.16"), std::string(2 * 8 * 16, '\x05'));
+  const int16_t box[4] = {1, 2, 3, 4};
+  const std::string sidecar = AppleDouble(
+      "MR4D", ResourceFork({{"Phas", 3, "", OrlePhase(1, 2)},
+                            {"Comm", 128, "xt", OrleComment("text", 9, 10, 1, box)},
+                            {"Comm", 129, "xr", OrleComment(OrleArrowContent(20, 2), 0, 30, 3, box)}}));
+  WriteOrle(dir.file("o"), Orle1D());
+  Mutator m(5150);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 800; ++i) {
+    if (i % 2 == 0) {
+      std::string t = parameters;
+      m.text(t);
+      if (m.below(2)) m.text(t);
+      WriteTestFile(dir.file("x.param"), t);
+      DecodeAccepted(XEasyFile(dir.file("x.param")), 6, accepted, decoded);
+    } else {
+      std::string s = sidecar;
+      m.bytes(s, 0, s.size());
+      m.bytes(s, 0, s.size());
+      m.truncate(s);
+      WriteTestFile(dir.file("._o"), s);
+      DecodeAccepted(OrleFile(dir.file("o")), 9, accepted, decoded);
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 400);
+  EXPECT_EQ(decoded, accepted);
+}

@@ -85,6 +85,9 @@ TEST(Render, MadeUpSpectraMatchTheirGoldenImages) {
       {"rows_whitewashed", {"--mode", "4", "fixture:rows"}},
       {"rows_mosaic", {"--mode", "6", "fixture:rows"}},
       {"1d_notes", {"--notes", "fixture:1d"}},
+      // Saved page formats: a broken axis and free notes; a 2D main plot with a contour inset.
+      {"1d_format", {"--page", QString::fromStdString(TestDataDir() + "/document/format_1d.plist"), "fixture:1d"}},
+      {"2d_format", {"--page", QString::fromStdString(TestDataDir() + "/document/format_2d.plist"), "fixture:2d"}},
   };
   const bool update = std::getenv("VOSK_UPDATE_GOLDEN") != nullptr;
   TempDir dir;
@@ -153,6 +156,32 @@ TEST(Render, IntegralsOfADataSet) {
   EXPECT_GE(values.size(), 3u);
   EXPECT_EQ(Render({"--integrate", "7:7", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
   EXPECT_EQ(Render({"--integrate", "7.5", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
+}
+
+// A copied page brings its insets and its own scale; its text stays text in the PDF; a file
+// that holds no page gives the error.
+TEST(Render, PagesFromFiles) {
+  EnsureApp();
+  TempDir dir;
+  const QString png = QString::fromStdString(dir.file("p.png"));
+  std::string log;
+  ASSERT_EQ(Render({"--page", QString::fromStdString(TestDataDir() + "/document/format_2d.plist"), "fixture:2d", png,
+                    QString::fromStdString(dir.file("p.pdf"))},
+                   &log),
+            0)
+      << log;
+  EXPECT_NE(RunTool("pdftotext", {QString::fromStdString(dir.file("p.pdf")), "-"}).find("COSY"), std::string::npos);
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  // The contours of the inset, at the right of the main plot (the page follows the 600 x 400
+  // point page area).
+  EXPECT_GT(InkIn(image, QRect(440, 100, 100, 100)), 20);
+
+  WriteTestFile(dir.file("labels.plist"), "<plist><array/></plist>");
+  EXPECT_EQ(Render({"--page", QString::fromStdString(dir.file("labels.plist")), "fixture:1d", png}, &log), 1);
+  EXPECT_NE(log.find("holds no page"), std::string::npos) << log;
+  EXPECT_EQ(Render({"--page", QString::fromStdString(dir.file("missing.plist")), "fixture:1d", png}), 1);
+  EXPECT_EQ(Render({"fixture:1d", png, "--page"}), 2);
 }
 
 TEST(Render, BadInputGivesTheAlertOrTheUsage) {

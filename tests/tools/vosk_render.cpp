@@ -10,6 +10,8 @@
 //   --scale S      image pixels per point (default 1)
 //   --font NAME    font of the title, labels and notes (default "DejaVu Sans")
 //   --notes        notes of every kind on the page, drawn after the spectrum
+//   --page FILE    the page of a property-list file (a saved page format, a copied page) takes
+//                  the place of the generic one, with its insets and the free notes of a format
 //   --baseline     the automatic baseline of the menu, before any integration
 //   --integrate R  an integral over R = FROM:TO (ppm; the first one reads 1), or R = auto for
 //                  the automatic integration; repeatable, run in order. Both open INPUT as a
@@ -32,6 +34,7 @@
 #include "document/nmrdocument.h"
 #include "document/notedrawing.h"
 #include "document/page.h"
+#include "document/pageplist.h"
 #include "document/spectrumdrawing.h"
 #include "import/decoder.h"
 #include "platform/atomicfile.h"
@@ -45,7 +48,7 @@
 namespace {
 
 struct Options {
-  std::string input, png, pdf, font = "DejaVu Sans";
+  std::string input, png, pdf, font = "DejaVu Sans", pageFile;
   bool processed = false, dashed = false, baseline = false, notes = false;
   std::vector<std::string> integrate;  // "auto", or "FROM:TO"
   int mode = -1, map = 0;
@@ -54,7 +57,7 @@ struct Options {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--notes] [--size WxH] "
+               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--notes] [--page FILE] [--size WxH] "
                "[--scale S] [--font NAME] [--baseline] [--integrate auto|FROM:TO]... INPUT OUT.png "
                "[OUT.pdf]\n");
   return 2;
@@ -83,6 +86,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.dashed = true;
     } else if (a == "--notes") {
       o.notes = true;
+    } else if (a == "--page") {
+      auto v = next();
+      if (!v) return false;
+      o.pageFile = *v;
     } else if (a == "--baseline") {
       o.baseline = true;
     } else if (a == "--integrate") {
@@ -162,6 +169,26 @@ bool SavePng(const QImage& image, const std::string& path) {
   return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
+// The page of the file replaces the generic one as a pasted page or format would, fitted to the
+// rendered size and the spectrum; the free notes of a format join the document's notes.
+bool PastePageFile(NMRdocument& noted, std::unique_ptr<Page>& page, const Options& o, Spectrum& spectrum) {
+  std::optional<PValue> dict = ReadPlistFile(o.pageFile);
+  noted.pages.push_back(nullptr);
+  noted.pages.push_back(std::move(page));
+  noted.page = noted.pages[1].get();
+  noted.pageWidth = static_cast<int16_t>(o.width);
+  noted.pageHeight = static_cast<int16_t>(o.height);
+  const bool pasted = dict && CommonPastePage(noted, *dict);
+  page = std::move(noted.pages[1]);
+  noted.pages.clear();
+  noted.page = page.get();
+  if (!pasted) {
+    std::fprintf(stderr, "vosk-render: %s holds no page\n", o.pageFile.c_str());
+    return false;
+  }
+  return FitPageToSpectrum(*page, spectrum) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,16 +260,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vosk-render: out of memory\n");
     return 1;
   }
-  Layout& layout = page->layouts[0];
-  if (is2D && o.mode >= 0) layout.mode = (layout.mode & ~uint32_t(kPlotModeMask)) | static_cast<uint32_t>(o.mode);
-  if (!regions.empty()) layout.mode |= kModeIntegralValues | kModeIntegralCurves;
-  ScaleLayout(layout, *spectrum);
-  IntegralInfo info{&regions, normalization, page->integralDigits, static_cast<double>(page->fontSize)};
-  const IntegralInfo* integrals = regions.empty() ? nullptr : &info;
+  Layout& generic = page->layouts[0];
+  if (is2D && o.mode >= 0) generic.mode = (generic.mode & ~uint32_t(kPlotModeMask)) | static_cast<uint32_t>(o.mode);
+  if (!regions.empty()) generic.mode |= kModeIntegralValues | kModeIntegralCurves;
+  ScaleLayout(generic, *spectrum);
   // The notes belong to a document showing the page (which it does not own).
   NMRdocument noted;
   noted.page = page.get();
   noted.zoom = 1;
+  if (!o.pageFile.empty() && !PastePageFile(noted, page, o, *spectrum)) return 1;
+  Layout& layout = page->layouts[0];
+  IntegralInfo info{&regions, normalization, page->integralDigits, static_cast<double>(page->fontSize)};
+  const IntegralInfo* integrals = regions.empty() ? nullptr : &info;
   if (o.notes) {
     layout.mode |= kModeNotes | kModeLabels;
     AddRenderNotes(noted.notes, *page, o.font);
@@ -252,12 +281,15 @@ int main(int argc, char** argv) {
     ctx.selectFont(o.font, page->fontSize);
     ctx.setFillColor({0, 0, 0, 1});
     ctx.showTextAtPoint(layout.box.x, o.height - page->fontSize - 4, title);
-    ctx.saveGState();
-    ctx.setLineWidth(0.5);
-    ctx.setStrokeColor({0.6, 0.6, 0.6, 1});
-    ctx.strokeRect({layout.box.x, layout.box.y, layout.box.width, layout.box.height});
-    ctx.restoreGState();
-    DrawSpectrum(*spectrum, ctx, layout, integrals, resolution);
+    // Every layout of the page, the main plot first and the only one with integrals.
+    for (Layout& l : page->layouts) {
+      ctx.saveGState();
+      ctx.setLineWidth(0.5);
+      ctx.setStrokeColor({0.6, 0.6, 0.6, 1});
+      ctx.strokeRect({l.box.x, l.box.y, l.box.width, l.box.height});
+      ctx.restoreGState();
+      DrawSpectrum(*spectrum, ctx, l, &l == &layout ? integrals : nullptr, resolution);
+    }
     DrawAllNotes(noted, ctx, layout);
   };
   auto image = RenderImage(o.width, o.height, o.scale, [&](DrawContext& ctx) { draw(ctx, 1 / o.scale); });
