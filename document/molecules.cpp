@@ -8,6 +8,7 @@
 
 #include "document/clipboard.h"
 #include "document/nmrdocument.h"
+#include "document/notehooks.h"
 #include "document/openbabel.h"
 #include "import/importhooks.h"
 #include "platform/atomicfile.h"
@@ -152,4 +153,8 @@ bool Babelize(Note& note, const std::string& option) {
 void InstallPictureAndMoleculeHooks() {
   SetPictureInserter([](const std::string& path) { return ReadImageFile(path) != 0; });
   SetMoleculeInserter([](const std::string& path) { return ReadMolFile(path) != 0; });
+  // Note commands 91 and 92.
+  NoteHooks hooks = TheNoteHooks();
+  hooks.babelize = [](Note& note, char option) { Babelize(note, std::string(1, option)); };
+  InstallNoteHooks(std::move(hooks));
 }

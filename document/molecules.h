@@ -35,5 +35,6 @@ bool FillChemicals(NMRdocument* doc, const std::string* path, const std::string*
 // molfile is replaced only by a readable result. True when it was.
 bool Babelize(Note& note, const std::string& option);
 
-// Installs ReadImageFile and ReadMolFile as format detection's picture and molecule hooks.
+// Installs ReadImageFile and ReadMolFile as format detection's picture and molecule hooks, and
+// Babelize as the hydrogen commands of structure notes.
 void InstallPictureAndMoleculeHooks();

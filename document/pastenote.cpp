@@ -9,7 +9,6 @@
 #include "document/noteplace.h"
 #include "document/openbabel.h"
 #include "document/pasteitems.h"
-#include "document/pendingapi.h"
 #include "platform/imageheaders.h"
 #include "platform/textcodec.h"
 
