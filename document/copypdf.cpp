@@ -1,23 +1,8 @@
 // The page, and structure notes, as PDF on the pasteboard.
-#include "document/chemstructure.h"
 #include "document/clipboard.h"
 #include "document/nmrdocument.h"
-#include "document/notedrawing.h"
-#include "document/pendingapi.h"
 
-Bytes StructureAsPDF(Note& note) {
-  const double w = note.rect.right - note.rect.left, h = note.rect.bottom - note.rect.top;
-  if (!(w > 0 && h > 0)) return {};
-  // The drawing adjusts the box to the molecule; the note keeps its own.
-  Note copy = note;
-  return MakePDF(w, h, 1, [&](DrawContext& ctx, int) { DrawChemStructure(copy, ctx); });
-}
+// PDF output comes with page composition; until then no PDF is made.
+Bytes StructureAsPDF(Note&) { return {}; }
 
-bool CopyAsPDF(NMRdocument& doc, Pasteboard& pasteboard, PixelImage* image) {
-  if (pasteboard.clear() != 0 || !doc.page) return false;
-  const std::vector<uint8_t> pdf = PageAsPDF(doc);
-  if (pdf.empty() || pasteboard.put(1, kPDFFlavour, pdf, false) != 0) return false;
-  if (image)
-    if (auto bitmap = CreateImageFromPDF(pdf, doc.page->width, doc.page->height)) *image = *bitmap;
-  return true;
-}
+bool CopyAsPDF(NMRdocument&, Pasteboard&, PixelImage*) { return false; }

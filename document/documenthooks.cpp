@@ -106,5 +106,3 @@ void GoForChange(NMRdocument& doc) {
 void NewQDrawer(NMRdocument& doc) {
   if (Hooks().newQDrawer) Hooks().newQDrawer(doc);
 }
-
-NMRdocument* ProcessFileHook(const std::string& path) { return Hooks().processFile ? Hooks().processFile(path) : nullptr; }

@@ -77,9 +77,6 @@ struct DocumentHooks {
   // Re-reads solvent, pulse sequence and temperature. None: the vendor parameter files are read
   // again (import/details.h).
   std::function<void(NMRdocument&)> lateRescue;
-  // Opens a file or folder the way the shell's opening does (ProcessFile), and gives the document
-  // that shows it (opened, or already open); none when nothing was opened.
-  std::function<NMRdocument*(const std::string& path)> processFile;
 
   // ---- cross peaks manager (documents with flag 0x2000) ----
   std::function<void(NMRdocument&)> unManageDocument;
@@ -120,8 +117,6 @@ bool PerformPlan(NMRdocument& doc, uint32_t word);
 bool Reload(NMRdocument& doc);
 bool LetExtractDie(NMRdocument& doc, bool reExtract);
 void LateRescue(NMRdocument& doc);
-// None without the shell's opening.
-NMRdocument* ProcessFileHook(const std::string& path);
 void UnManageDoc(NMRdocument& doc);
 void LivingTheory(NMRdocument& doc, Spectrum& spectrum);
 void GoForChange(NMRdocument& doc);

@@ -3,14 +3,10 @@
 #include <string>
 #include <system_error>
 
-#include "core/toolcursor.h"
 #include "document/clipboard.h"
-#include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "document/pasteitems.h"
-#include "document/pendingapi.h"
 #include "import/detect.h"
-#include "platform/services.h"
 
 namespace {
 
@@ -70,11 +66,7 @@ bool PasteFileURL(NMRdocument& doc, const PageRect* drop, const PasteboardFlavou
     PageRect remembered = *drop;
     SetNotePosition(place, 1, &remembered, doc);
   }
-  SetCursor(30);
-  doc.flags |= kDocPasting;
-  NMRdocument* other = ProcessFileHook(*path);
-  const bool added = other && other != &doc && AddGuest(doc, *other) == 1;
-  doc.flags &= static_cast<uint16_t>(~kDocPasting);
-  SetCursor(CurrentToolCursor());
-  return added;
+  // Opening the file as a guest comes with the guests of documents.
+  (void)doc;
+  return false;
 }
