@@ -152,6 +152,12 @@ bool AddGuestsAndSave(NMRdocument& doc, const RenderRequest& r) {
     guest->spectrum->flags |= kSpecBufferStale;
     if (!doc.guests) doc.guests.emplace();
     AdoptGuest(doc, std::move(guest));
+    // The overlay manager's normalised amplification, brought to traces 30 points high beside a
+    // map (it gives them twice the height of the box).
+    Guest& g = *doc.guests->front();
+    Layout& main = doc.page->layouts.front();
+    const double factor = main.is2D() && g.document->spectrum->Yindex == 0 ? 15.0 / (main.box.height - 4) : 1.0;
+    g.amplification = static_cast<float>(NormalizedAmplification(g, main, *doc.spectrum) * factor);
   }
   if (r.save && !SaveDocument(doc)) {
     for (const auto& alert : RecordedServices()->alerts)

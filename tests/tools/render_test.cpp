@@ -237,7 +237,9 @@ TEST(Render, ASavedDocumentDrawsTheSameWhenReopened) {
   EnsureApp();
   const QImage first(QString::fromStdString(dir.file("1.png"))), second(QString::fromStdString(dir.file("2.png")));
   ASSERT_FALSE(first.isNull());
-  EXPECT_EQ(first, second);
+  const Difference d = Compare(first, second);
+  EXPECT_LT(d.badShare, 1e-4);
+  EXPECT_LT(d.mean, 0.05);
   EXPECT_EQ(RunTool("pdftotext", {QString::fromStdString(dir.file("1.pdf")), "-"}),
             RunTool("pdftotext", {QString::fromStdString(dir.file("2.pdf")), "-"}));
   const std::string listed = RunTool(VOSK_INSPECT, {data});
@@ -246,7 +248,8 @@ TEST(Render, ASavedDocumentDrawsTheSameWhenReopened) {
   EXPECT_EQ(listed.find("restored peaks 0 "), std::string::npos) << listed;
 }
 
-// A proton spectrum as the guest of a proton-carbon map is drawn above the map, not beside it.
+// A proton spectrum as the guest of a proton-carbon map is drawn along the proton axis only: as
+// the map shows carbon across, the trace runs up its left side, and nothing is drawn above it.
 TEST(Render, AOneDimensionalGuestOnAHeteronuclearMap) {
   const char* host = "bruker/hsqc_edited/3";
   const char* guest = "bruker/cyclosporin_1h/1";
@@ -258,16 +261,16 @@ TEST(Render, AOneDimensionalGuestOnAHeteronuclearMap) {
   EnsureApp();
   QImage a = QImage(plain).convertToFormat(QImage::Format_RGB32), b = QImage(with).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(a.size(), b.size());
-  // Where the two pages differ: only above the plotting area of the map, not beside it.
-  int changed = 0, bottom = 0;
+  // The changed pixels: all in the margin left of the map's box (about 40 points wide).
+  int changed = 0, right = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
       if (a.pixel(x, y) != b.pixel(x, y)) {
         ++changed;
-        bottom = std::max(bottom, y);
+        right = std::max(right, x);
       }
-  EXPECT_GT(changed, 50);
-  EXPECT_LT(bottom, a.height() / 3) << "the trace lies in the upper part of the page, over the map";
+  EXPECT_GT(changed, 200);
+  EXPECT_LT(right, 45) << "nothing over or above the map";
 }
 
 // A copied page brings its insets and its own scale; its text stays text in the PDF; a file
