@@ -33,7 +33,7 @@ class CountingDialog : public DialogController {
     *window = d;
   }
   void saveChanges() override {
-    EXPECT_TRUE(dialog() && dialog()->isVisible() || status() == 1) << "saved after the window closed";
+    EXPECT_TRUE((dialog() && dialog()->isVisible()) || status() == 1) << "saved after the window closed";
     ++*saves_;
   }
 
