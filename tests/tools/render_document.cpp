@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/peaks.h"
+#include "core/preferences.h"
 #include "core/readouts.h"
 #include "document/baselinecommands.h"
 #include "document/guest.h"
@@ -144,6 +145,8 @@ bool PrepareRenderPage(NMRdocument& doc, const RenderRequest& r) {
 }
 
 bool AddGuestsAndSave(NMRdocument& doc, const RenderRequest& r) {
+  // The guests go with the document; nothing is written beside their data.
+  if (global) global->flags &= ~uint32_t(kPrefAutoSaving);
   // Listed last to first, so that the first guest is drawn on top.
   for (auto it = r.guests.rbegin(); it != r.guests.rend(); ++it) {
     std::unique_ptr<FID> fid = OpenForInspection(*it);

@@ -271,6 +271,7 @@ TEST(Render, AOneDimensionalGuestOnAHeteronuclearMap) {
       }
   EXPECT_GT(changed, 200);
   EXPECT_LT(right, 45) << "nothing over or above the map";
+  EXPECT_FALSE(std::filesystem::exists(SharedDataPath(guest) + "/plist.vosk")) << "the guest is not saved";
 }
 
 // A copied page brings its insets and its own scale; its text stays text in the PDF; a file
