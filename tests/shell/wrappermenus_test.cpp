@@ -9,7 +9,7 @@
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "document/tool.h"
-#include "shell/menuvalidation.h"
+#include "shell/wrappervalidation.h"
 #include "shell/wrapperhooks.h"
 
 namespace {
@@ -142,7 +142,7 @@ TEST_F(WrapperMenus, TagRulesOverFixtures) {
   };
   for (const Row& r : rows) {
     auto doc = Make(r.fixture);
-    MenuItemState st = ValidateMenuTag(*doc, r.tag);
+    WrapperItemState st = ValidateMenuTag(*doc, r.tag);
     SCOPED_TRACE("fixture " + std::to_string(static_cast<int>(r.fixture)) + " tag " + std::to_string(r.tag));
     EXPECT_EQ(st.enabled, r.enabled);
     EXPECT_EQ(st.checkable, r.tick >= 0);
@@ -167,7 +167,7 @@ TEST_F(WrapperMenus, StateDependentRules) {
   doc->page->layouts.push_back(AxisLayout(false));
   EXPECT_EQ(ValidateMenuTag(*doc, 504).title, "Remove Insets");
   doc->page->insetMode = 1;
-  MenuItemState remove = ValidateMenuTag(*doc, 504);
+  WrapperItemState remove = ValidateMenuTag(*doc, 504);
   EXPECT_TRUE(remove.enabled);
   EXPECT_EQ(remove.title, "Remove This Plot");
   // Make Complex once the imaginary part is gone.
@@ -181,7 +181,7 @@ TEST_F(WrapperMenus, StateDependentRules) {
   // Tilting performed: ticked and no longer offered.
   auto twoD = Make(Fixture::TwoD);
   twoD->performed |= kPerformedTilting;
-  MenuItemState tilt = ValidateMenuTag(*twoD, 653);
+  WrapperItemState tilt = ValidateMenuTag(*twoD, 653);
   EXPECT_FALSE(tilt.enabled);
   EXPECT_TRUE(tilt.checked);
   twoD->xMarks = {4.0};
