@@ -39,6 +39,8 @@ struct WrapperHooks {
   std::function<bool(NMRdocument&)> saveDocument;
   // The property list saving would write now; none when there is nothing to save.
   std::function<std::optional<PValue>(NMRdocument&)> documentProperty;
+  // Where saving writes; empty when the data set has no file.
+  std::function<std::string(const NMRdocument&)> savedDocumentPath;
   // Opens a data set again (mode 0: the recent files are not touched).
   std::function<void(const std::string& path)> processFile;
   // ---- analysis tools ----
