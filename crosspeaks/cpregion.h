@@ -29,6 +29,8 @@ struct CPRegion {
   std::vector<float> data, model;
   int32_t fitted = 0;
   std::vector<double> scratch;  // the Gaussian factors of one evaluation
+  std::vector<double> best;     // the lowest-merit point evaluated so far, and its merit
+  double bestMerit = 0;
 
   int32_t width() const { return xmax - xmin; }
   int32_t height() const { return ymax - ymin; }

@@ -109,12 +109,18 @@ void FitRegion(CPRegion& r, const FitPlane& plane, const Spectrum& s, const int3
   const int n = kParameters * r.fitted;
   const int evaluations = std::max(options[kFitIterations], 1);
   const double tolerance = 1.0 / std::max(options[kFitConvergence], 1);
-  simplex(st.x.data(), st.step.data(), st.lower.data(), st.upper.data(), n, evaluations, tolerance, Merit, &r);
+  r.best.clear();
+  // A search that runs out of evaluations leaves the start in x; the best point it met is the
+  // fit's result then.
+  if (!simplex(st.x.data(), st.step.data(), st.lower.data(), st.upper.data(), n, evaluations, tolerance, Merit, &r) &&
+      r.best.size() == st.x.size())
+    st.x = r.best;
   for (size_t p = 0; p < fitted.size(); ++p)
     WriteBack(*fitted[p], orientation[p], r, st.x.data() + kParameters * p, ax, ay);
   r.data = {};
   r.model = {};
   r.scratch = {};
+  r.best = {};
   r.fitted = 0;
 }
 
@@ -154,6 +160,10 @@ double Merit(const double* p, void* context) {
       const double e = model - r.data[row + i];
       merit += e * e;
     }
+  }
+  if (std::isfinite(merit) && (r.best.empty() || merit < r.bestMerit)) {
+    r.best.assign(p, p + kParameters * peaks);
+    r.bestMerit = merit;
   }
   return merit;
 }

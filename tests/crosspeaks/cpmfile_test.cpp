@@ -448,3 +448,55 @@ TEST(CPMFile, AnHSQCOpenedHeadlessAttachesAsProtonAndCarbon) {
   DisposeCPM();
   EXPECT_FALSE(doc->flags & kDocManaged);
 }
+
+TEST(CPMFile, DuplicatesWithinAPointAreRemovedAfterTheQuestion) {
+  ManagerScope scope;
+  TempDir dir;
+  // One point: 0.01 ppm horizontally, 0.1 ppm vertically (both exact in binary halves here).
+  auto doc = PlaneDocument(dir.file("d.vosk"), {256, 2.56f, 7.0f, 500.0f, 1}, {128, 12.8f, 110.0f, 125.0f, 13});
+  scope.Open(*doc);
+  ASSERT_EQ(NewCrossPeaksManager(std::nullopt), 1);
+  ManagedExperiment& e = Manage(*doc);
+  const float x = 8.0f, y = 115.0f, px = 0.01f, py = 0.1f;
+  struct Peak {
+    float h, v;
+    bool swapped;
+  };
+  const Peak peaks[] = {
+      {x, y, false},                  // kept: the first
+      {x + 1.5f * px, y, false},      // kept: one and a half points away
+      {x + px, y + py, false},        // removed: one point on both axes
+      {x, y + 1.5f * py, false},      // kept
+      {x - 0.5f * px, y, true},       // removed: stored the other way round
+  };
+  for (const Peak& p : peaks) {
+    const float ppm[2] = {p.h, p.v};
+    AddNewAssignment(e, nullptr, ppm);
+    if (p.swapped) {
+      CrossPeak& last = *e.crossPeaks.back();
+      std::swap(last.entry[0].ppm, last.entry[1].ppm);
+      std::swap(last.entry[0].fIndex, last.entry[1].fIndex);
+    }
+  }
+  scope.services().answers = {true};  // "Go Back"
+  RemoveDuplicates();
+  EXPECT_EQ(e.crossPeaks.size(), 5u);
+  ASSERT_EQ(scope.services().questions.size(), 1u);
+  EXPECT_EQ(scope.services().questions[0].message, "this action is destructive and irreversible");
+  EXPECT_EQ(scope.services().questions[0].alternateButton, "Do it");
+
+  scope.services().answers = {false};  // "Do it"
+  RemoveDuplicates();
+  ASSERT_EQ(e.crossPeaks.size(), 3u);
+  EXPECT_EQ(e.crossPeaks[1]->entry[0].ppm, x + 1.5f * px);
+  EXPECT_EQ(e.crossPeaks[2]->entry[1].ppm, y + 1.5f * py);
+  ASSERT_EQ(scope.services().alerts.size(), 1u);
+  EXPECT_EQ(scope.services().alerts[0].title, "2 duplicates found and deleted");
+  EXPECT_EQ(scope.services().alerts[0].message, "to undo: quit Vosk without saving");
+  EXPECT_EQ(gCPM->resonances[0][0]->entries.size(), 3u) << "the removed peaks left their resonance";
+  EXPECT_TRUE(gCPM->edited);
+
+  scope.services().answers = {false};
+  RemoveDuplicates();
+  EXPECT_EQ(scope.services().alerts.size(), 1u) << "none found: nothing is shown";
+}
