@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "core/preferences.h"
+#include "crosspeaks/crosspeaks.h"
 #include "platform/userdefaults.h"
 
 namespace {
@@ -16,6 +17,7 @@ QMainWindow* gStartWindow = nullptr;
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
+  InstallCrossPeaksHooks();
   (void)files;  // opened once the opening road exists
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
