@@ -8,6 +8,7 @@ PACKAGES=(
   libfftw3-dev libopenblas-dev liblapack-dev
   libplist-dev libpoppler-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-image-formats-plugins
   locales fonts-dejavu-core poppler-utils
 )
 

@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "crosspeaks/crosspeaks.h"
 #include "platform/userdefaults.h"
+#include "simulation/simulationhooks.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
   InstallCrossPeaksHooks();
+  InstallSimulationHooks();
   (void)files;  // opened once the opening road exists
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,8 @@
 // Opening a 2D data set as a new document: 2048 complex points by 1024 rows (512 complex
 // increments, States) of float32 samples on disk, decoded, transformed in both dimensions with
 // the options guessed for it (2048 x 2048 after zero filling, hypercomplex) and phased
-// automatically, all through NewNMRdocument. The decoding alone is measured beside it.
+// automatically, all through NewNMRdocument. The decoding alone is measured beside it, and the
+// undo of a symmetrisation of the opened document (the data read again, the transforms replayed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "document/commands.h"
 #include "document/nmrdocument.h"
+#include "document/pagecommands.h"
 #include "import/decoder.h"
 
 namespace {
@@ -106,5 +109,25 @@ void BM_DecodeTwoDimensionalData(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeTwoDimensionalData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoTwoDimensionalProcessing(benchmark::State& state) {
+  DataFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<NMRdocument> doc = NewNMRdocument(Descriptor(), false);
+    if (doc) DoSymmetrize(*doc, 0);
+    if (!doc || !(doc->performed & kPerformedSymmetrization)) {
+      state.SkipWithError("the document could not be symmetrised");
+      return;
+    }
+    state.ResumeTiming();
+    UndoLastChange(*doc);
+    benchmark::DoNotOptimize(doc->spectrum->Rdata.data());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoTwoDimensionalProcessing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

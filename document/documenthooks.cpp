@@ -4,6 +4,7 @@
 
 #include "document/documentwindow.h"
 #include "document/nmrdocument.h"
+#include "document/replay.h"
 
 DocumentHooks& Hooks() {
   static DocumentHooks hooks;
@@ -56,13 +57,15 @@ std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool&
 }
 
 bool PerformPlan(NMRdocument& doc, uint32_t word) {
-  if (!Hooks().performPlan) return false;
-  Hooks().performPlan(doc, word);
+  if (Hooks().performPlan)
+    Hooks().performPlan(doc, word);
+  else
+    ReplayPlan(doc, word);
   return true;
 }
 
 bool Reload(NMRdocument& doc) {
-  if (!Hooks().reload) return false;
+  if (!Hooks().reload) return ReloadSpectrum(doc) == 0;
   Hooks().reload(doc);
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 
 struct NMRdocument;
 class DrawContext;
+struct AutoCutStorage;
+struct BaselineStorage;
+struct IntegralNormalization;
+struct PeakPicking2DOptions;
 
 // The regions the linear-prediction dialog shows: first, last, predicted (equations) and signals
 // per region, points counted from the first stored point.
@@ -48,13 +53,26 @@ struct DocumentHooks {
   std::function<void(NMRdocument&, const std::vector<float>& values)> showBinsDialog;
   std::function<void(NMRdocument&, FTOptions&, double sliderMaximum)> showWeightSheet;
   std::function<void(NMRdocument&, NMRFrame* frames)> showTitle;
+  // The integral normalisation sheet (a copy of the block), the automatic integration sheet and
+  // the baseline sheet (each takes its storage and hands it back through its command), and the 2D
+  // peak-picking dialog, which runs modally on the options and may change their action.
+  std::function<void(NMRdocument&, const IntegralNormalization&)> showNormalizeSheet;
+  std::function<void(NMRdocument&, std::unique_ptr<AutoCutStorage>)> autoCutSheet;
+  std::function<void(NMRdocument&, std::unique_ptr<BaselineStorage>)> showPolynomialChoice;
+  std::function<void(NMRdocument&, PeakPicking2DOptions&)> ppDialog;
+  // Draws at once into the transparent overlay window of the document.
+  std::function<void(NMRdocument&, const std::function<void(DrawContext&)>& draw)> drawInOverlay;
 
   // ---- saved documents, replay, extraction, vendor files ----
   // Fills a new document from its saved property list; false when the file needs a newer
   // version. None: saved documents cannot be read yet and the data set opens as a new one.
   std::function<bool(NMRdocument&, const PValue& plist, bool& openDrawer)> restoreDocument;
+  // Replay and re-reading; none: the document's own (ReplayPlan, ReloadSpectrum).
   std::function<void(NMRdocument&, uint32_t word)> performPlan;
   std::function<void(NMRdocument&)> reload;
+  // The DOSY fits replayed from their plan steps.
+  std::function<void(NMRdocument&)> replayMonoExponentialDOSY;
+  std::function<void(NMRdocument&)> replayQRDosy;
   std::function<void(NMRdocument&, bool reExtract)> letExtractDie;
   // Re-reads solvent, pulse sequence and temperature from the vendor parameter files.
   std::function<void(NMRdocument&)> lateRescue;
@@ -92,7 +110,8 @@ void ToggleMiniatures(NMRdocument& doc);
 void DoPageSetup(NMRdocument& doc);
 // nullopt when no loader is installed.
 std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
-// False when replay is not available.
+// The installed replay, else the document's own. Reload is false when the data could not be
+// read again (the document is left as it was).
 bool PerformPlan(NMRdocument& doc, uint32_t word);
 bool Reload(NMRdocument& doc);
 bool LetExtractDie(NMRdocument& doc, bool reExtract);

@@ -8,6 +8,7 @@
 #include "document/commands.h"
 #include "document/documenthooks.h"
 #include "document/documentwindow.h"
+#include "document/peakcommands.h"
 #include "import/decoder.h"
 #include "platform/services.h"
 
@@ -207,6 +208,7 @@ void DisposeDocument(NMRdocument& doc) {
   doc.xMarks.clear();
   doc.yMarks.clear();
   doc.peaks = {};
+  ForgetClickedPeak(doc);
   // 5. The tools tied to the document, and the raw data.
   if (doc.auxiliaryWindow) {
     CloseWindow(doc.auxiliaryWindow);

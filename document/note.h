@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/noterecord.h"
+#include "platform/plist.h"
 
 struct FIDAttachment;
 struct Layout;
@@ -73,3 +74,14 @@ void ShowDistance(NMRdocument& doc);
 Note* ProgrammaticNote(NMRdocument& doc, NoteBytes bytes);
 // A note of the document's optional title, when it has one.
 Note* Title2Note(NMRdocument& doc);
+
+// ---- stored form ----
+// The dictionary of one note ("nature", "content", "QDRect tlbr" and the keys of its kind).
+PValue LabelToProperty(const Note& note);
+// Purges the cut notes, then one dictionary per note in list order; a None value when no note
+// is left.
+PValue LabelsToProperty(NoteList& notes);
+// The notes of an array of note dictionaries, flags starting from base (kNote1D for a 1D
+// document). Dictionaries of an unknown kind, without their keys or with wrong types are
+// skipped.
+NoteList LabelsFromProperty(const PValue& array, uint32_t base);

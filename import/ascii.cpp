@@ -589,5 +589,13 @@ int LoadASCIIPoints(FID& fid, std::FILE* file, float* values, int64_t n) {
     values[2 * k + 1] = static_cast<float>(im);
     pos = e + 1;
   }
+  // A spectrum listed from its lowest frequency, -width/2, up to one point below +width/2:
+  // index 0 becomes the highest frequency (the first point, +-width/2 being one), index i the
+  // point listed N - i, so that the carrier falls at index N/2 as in a transformed FID.
+  if (mode == kASCIIPairsAscending)
+    for (int64_t a = 1, b = n / 2 - 1; a < b; ++a, --b) {
+      std::swap(values[2 * a], values[2 * b]);
+      std::swap(values[2 * a + 1], values[2 * b + 1]);
+    }
   return 0;
 }

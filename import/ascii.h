@@ -13,6 +13,8 @@ enum ASCIIMode : uint32_t {
   kASCIITabColumns = 1,    // 1D: "%*f %f"; 2D: rows of tab-separated values
   kASCIICommaColumns = 3,  // 1D: "%*f, %f"; 2D: rows of comma-separated values
   kASCIIPairs = 8,         // complex pairs, one real and one imaginary value per line
+  kASCIIPairsByLine = 4,   // complex pairs as written by a simulation program, first line first
+  kASCIIPairsAscending = 5,  // complex pairs of a spectrum listed from its lowest frequency up
   kASCIIFixedWidth = 16,   // fixed-width 2D table in 16-character columns
   // A delimited table of an FID (time, real, imaginary columns and the like): the mode is
   // kASCIIDelimited | real column << 8 | imaginary column << 12 | separator << 16 |

@@ -68,7 +68,9 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 int BytesPerValue(const FID& fid) { return fid.numberType == kFloat64 ? 8 : 4; }
 
-std::unique_ptr<FID> Import(const std::string& path, int bruker) {
+// acqus, when given, is the text of the direct dimension's parameter file, used in place of the
+// folder's "acqus" (a parameter set rewritten in memory from another format).
+std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::string* acqus) {
   // Companion files: the last component of the path (Win-NMR: its extension) is replaced.
   auto companion = [&](const std::string& name) -> std::string {
     if (bruker) return WithLastComponent(path, name);
@@ -134,9 +136,10 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
     const int f = dims - k;
     const bool first = k == 0;
     std::string parameterFile = bruker ? companion(kBrukerFiles[k]) : companion(dims == 1 ? "aqs" : kWin2DFiles[k]);
-    if (!IsFile(parameterFile)) return nullptr;
+    const bool given = first && acqus;
+    if (!given && !IsFile(parameterFile)) return nullptr;
     NMRFrame& frame = fid->frame[f];
-    std::optional<std::string> text = ReadText(parameterFile);
+    std::optional<std::string> text = given ? std::optional<std::string>(*acqus) : ReadText(parameterFile);
     BrukerParameters p;
     if (text) {
       p = ScanAcquisitionParameters(*text, first);
@@ -306,7 +309,15 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker) {
 
 std::unique_ptr<FID> BrukerFile(const std::string& path, int bruker) {
   try {
-    return Import(path, bruker);
+    return Import(path, bruker, nullptr);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<FID> BrukerFileWithParameters(const std::string& path, const std::string& acqus) {
+  try {
+    return Import(path, 1, &acqus);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -8,6 +8,11 @@
 #include <string_view>
 
 #include "core/spectrum.h"
+#include "import/fid.h"
+
+// BrukerFile(path, 1) of an experiment folder whose direct-dimension parameters are the text
+// given, in place of its "acqus" file (which need not exist).
+std::unique_ptr<FID> BrukerFileWithParameters(const std::string& path, const std::string& acqus);
 
 // What one scan of an acquisition parameter file ("acqus", "acqu2s", ...) found. A key that is
 // absent, out of order or whose value does not read keeps the default here.

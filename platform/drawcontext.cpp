@@ -288,6 +288,23 @@ bool DrawContext::drawPDFPage(const DRect& r, const std::vector<uint8_t>& data, 
   return onDrawPDFPage(r, data, page, state_);
 }
 
+std::optional<PixelSize> DrawContext::imagePixelSize(const std::vector<uint8_t>& data) {
+  if (data.empty()) return std::nullopt;
+  auto size = onImagePixelSize(data);
+  if (!size || size->width <= 0 || size->height <= 0) return std::nullopt;
+  return size;
+}
+
+std::optional<DRect> DrawContext::pdfMediaBox(const std::vector<uint8_t>& data, int page) {
+  if (data.empty() || page < 0) return std::nullopt;
+  auto box = onPDFMediaBox(data, page);
+  // A page without width or height cannot be scaled into anything.
+  if (!box || !std::isfinite(box->x) || !std::isfinite(box->y) || !(box->width > 0) ||
+      !(box->height > 0) || !std::isfinite(box->width) || !std::isfinite(box->height))
+    return std::nullopt;
+  return box;
+}
+
 // --- text frames
 
 struct DrawContext::FrameLine {
@@ -349,36 +366,51 @@ std::vector<DrawContext::FrameLine> DrawContext::layoutFrame(const TextFrame& fr
   return lines;
 }
 
-DPoint DrawContext::textFrameSize(const TextFrame& frame, double width) {
+DPoint DrawContext::textFrameSize(const TextFrame& frame, double width, double maxHeight) {
+  return onTextFrameSize(frame, width, maxHeight);
+}
+
+void DrawContext::drawTextFrame(const TextFrame& frame, const DRect& r) {
+  if (!frame.runs.empty()) onDrawTextFrame(frame, r, state_);
+}
+
+DPoint DrawContext::onTextFrameSize(const TextFrame& frame, double width, double maxHeight) {
   DPoint size;
   for (const FrameLine& line : layoutFrame(frame, width)) {
+    if (maxHeight > 0 && size.y + line.height > maxHeight) break;
     size.x = std::max(size.x, line.width);
     size.y += line.height;
   }
   return size;
 }
 
-void DrawContext::drawTextFrame(const TextFrame& frame, const DRect& r) {
+void DrawContext::onDrawTextFrame(const TextFrame& frame, const DRect& r, const GraphicsState& s) {
   double top = r.maxY();
-  AffineTransform saved = textMatrix_;
-  GraphicsState keep = state_;
+  GraphicsState run = s;
   for (const FrameLine& line : layoutFrame(frame, r.width)) {
+    if (top - line.height < r.y - 1e-9) break;  // the rest does not fit
     double baseline = top - line.ascent;
     double shift = frame.alignment == TextAlignment::Right    ? r.width - line.width
                    : frame.alignment == TextAlignment::Center ? (r.width - line.width) / 2
                                                               : 0;
     for (const FrameLine::Piece& p : line.pieces) {
-      state_.font = p.run->font;
-      state_.fontSize = p.run->size;
-      state_.fillColor = p.run->color;
-      state_.textMode = TextMode::Fill;
-      textMatrix_ = AffineTransform::Translation(r.x + shift + p.x, baseline);
-      if (!p.text.empty()) onShowText(p.text, textMatrix_, TextMode::Fill, state_);
+      run.font = p.run->font;
+      run.fontSize = p.run->size;
+      run.fillColor = p.run->color;
+      run.strokeColor = p.run->color;
+      run.lineWidth = kOutlineWidth * p.run->size;
+      run.textMode = p.run->style.outline ? TextMode::Stroke : TextMode::Fill;
+      if (!p.text.empty())
+        onShowStyledText(p.text, p.run->style,
+                         AffineTransform::Translation(r.x + shift + p.x, baseline), run);
     }
     top -= line.height;
   }
-  state_ = std::move(keep);
-  textMatrix_ = saved;
+}
+
+void DrawContext::onShowStyledText(std::string_view utf8, const TextStyle&,
+                                   const AffineTransform& textMatrix, const GraphicsState& s) {
+  onShowText(utf8, textMatrix, s.textMode, s);
 }
 
 size_t Utf8Length(std::string_view s) {

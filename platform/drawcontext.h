@@ -132,17 +132,33 @@ struct FontMetrics {
   double ascent = 0, descent = 0, leading = 0;  // descent is positive below the baseline
 };
 
-// A laid-out text frame: runs of text, each with its font, size and colour, wrapped into a width.
+// The style of a run of laid-out text. Bold, italic and condensed pick those faces of the font
+// where it has them; outlined letters are stroked, not filled, with a line 3 % of the size wide.
+struct TextStyle {
+  bool bold = false, italic = false, condensed = false, underline = false, outline = false;
+  bool operator==(const TextStyle&) const = default;
+};
+inline constexpr double kOutlineWidth = 0.03;  // outline line width, times the font size
+
+// A laid-out text frame: runs of text, each with its font, size, colour and style, wrapped into
+// a width.
 struct TextRun {
   std::string text;  // UTF-8; a LF or CR starts a new paragraph
   std::string font;
   double size = 12;
   Color color;
+  TextStyle style;
 };
 enum class TextAlignment : uint8_t { Left, Center, Right };
 struct TextFrame {
   std::vector<TextRun> runs;
   TextAlignment alignment = TextAlignment::Left;
+};
+
+// The size of an image in pixels.
+struct PixelSize {
+  int width = 0, height = 0;
+  bool operator==(const PixelSize&) const = default;
 };
 
 // The state saved and restored as a whole.
@@ -239,12 +255,19 @@ class DrawContext {
   // A page (from 0) of PDF data scaled into the rectangle, vector output where the device allows;
   // false when the data or the page are not there.
   bool drawPDFPage(const DRect& r, const std::vector<uint8_t>& data, int page = 0);
+  // The pixel size of the first image of PNG, JPEG, TIFF (or other decodable) data, read without
+  // decoding the pixels where the format allows; none when the data do not decode or are empty.
+  std::optional<PixelSize> imagePixelSize(const std::vector<uint8_t>& data);
+  // The media box of a page (from 0) of PDF data, in points; none when the data or the page are
+  // not there or when the box has no width or no height.
+  std::optional<DRect> pdfMediaBox(const std::vector<uint8_t>& data, int page = 0);
 
   // Laid-out text: the size a frame takes when wrapped into width (no limit when width <= 0),
-  // and the frame drawn from the top-left corner of r, wrapped into r's width. Lines break at
-  // spaces (a word wider than the width stands alone on its line); each line is as high as the
-  // largest ascent + descent + leading of its runs.
-  DPoint textFrameSize(const TextFrame& frame, double width);
+  // counting only the lines that fit within maxHeight (no limit when maxHeight <= 0), and the
+  // frame drawn from the top-left corner of r, wrapped into r's width, lines that do not fit in
+  // r's height left out. Lines break at spaces (a word wider than the width stands alone on its
+  // line); each line is as high as the largest ascent + descent + leading of its runs.
+  DPoint textFrameSize(const TextFrame& frame, double width, double maxHeight = 0);
   void drawTextFrame(const TextFrame& frame, const DRect& r);
 
  protected:
@@ -267,6 +290,15 @@ class DrawContext {
                                   const GraphicsState& s) = 0;
   virtual bool onDrawPDFPage(const DRect& r, const std::vector<uint8_t>& data, int page,
                              const GraphicsState& s) = 0;
+  virtual std::optional<PixelSize> onImagePixelSize(const std::vector<uint8_t>& data) = 0;
+  virtual std::optional<DRect> onPDFMediaBox(const std::vector<uint8_t>& data, int page) = 0;
+  // Text frames. The defaults lay the runs out with onTextAdvance and onFontMetrics and draw each
+  // piece of a line with onShowStyledText, whose default draws it as plain text (filled, or
+  // stroked for outlined letters); a backend with a layout engine of its own replaces them.
+  virtual DPoint onTextFrameSize(const TextFrame& frame, double width, double maxHeight);
+  virtual void onDrawTextFrame(const TextFrame& frame, const DRect& r, const GraphicsState& s);
+  virtual void onShowStyledText(std::string_view utf8, const TextStyle& style,
+                                const AffineTransform& textMatrix, const GraphicsState& s);
 
  private:
   DRect bounds_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/imageheaders.h"
+
 std::vector<const DrawOp*> RecordingDrawContext::opsOf(DrawOp::Kind kind) const {
   std::vector<const DrawOp*> out;
   for (const DrawOp& op : ops)
@@ -83,4 +85,20 @@ bool RecordingDrawContext::onDrawPDFPage(const DRect& r, const std::vector<uint8
   op.dataSize = data.size();
   op.page = page;
   return true;
+}
+
+std::optional<PixelSize> RecordingDrawContext::onImagePixelSize(const std::vector<uint8_t>& data) {
+  return ImageHeaderSize(data);
+}
+
+std::optional<DRect> RecordingDrawContext::onPDFMediaBox(const std::vector<uint8_t>& data, int page) {
+  if (page != 0) return std::nullopt;
+  return FirstPDFMediaBox(data);
+}
+
+void RecordingDrawContext::onShowStyledText(std::string_view utf8, const TextStyle& style,
+                                            const AffineTransform& textMatrix,
+                                            const GraphicsState& s) {
+  onShowText(utf8, textMatrix, s.textMode, s);
+  ops.back().style = style;
 }

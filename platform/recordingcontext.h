@@ -2,6 +2,7 @@
 // geometry in base (page) coordinates, after the current transform, and the graphics state at
 // that moment. Fonts have fixed made-up metrics, so that layout checks do not depend on the fonts
 // installed: every character advances 0.6 of the font size; ascent 0.75, descent 0.25, no leading.
+// Picture sizes come from the files' headers (PNG, JPEG, TIFF; a PDF's first media box).
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ struct DrawOp {
   size_t dataSize = 0;    // EncodedImage, PDFPage: bytes given
   int page = 0;           // PDFPage
   TextMode textMode = TextMode::Fill;
+  TextStyle style;        // Text: the style of a run of a text frame (plain for showText)
   GraphicsState state;    // the state when the operation ran (CTM included)
   double deviceLineWidth = 0;  // the line width after the transform (times sqrt |det CTM|)
 };
@@ -55,6 +57,10 @@ class RecordingDrawContext : public DrawContext {
                           const GraphicsState& s) override;
   bool onDrawPDFPage(const DRect& r, const std::vector<uint8_t>& data, int page,
                      const GraphicsState& s) override;
+  std::optional<PixelSize> onImagePixelSize(const std::vector<uint8_t>& data) override;
+  std::optional<DRect> onPDFMediaBox(const std::vector<uint8_t>& data, int page) override;
+  void onShowStyledText(std::string_view utf8, const TextStyle& style,
+                        const AffineTransform& textMatrix, const GraphicsState& s) override;
 
  private:
   DrawOp& add(DrawOp::Kind kind, const GraphicsState& s);

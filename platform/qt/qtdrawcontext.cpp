@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QImageReader>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPicture>
@@ -311,4 +314,128 @@ std::vector<uint8_t> RenderPDF(double width, double height, int pageCount,
     if (!PaintPages(writer, width, height, pageCount, draw)) return {};
   }
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// --- picture sizes
+
+std::optional<PixelSize> QtDrawContext::onImagePixelSize(const std::vector<uint8_t>& data) {
+  if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                             static_cast<qsizetype>(data.size()));
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+  // The reader keeps its allocation limit: a picture too large to decode has no size here.
+  QImageReader reader(&buffer);
+  if (!reader.canRead()) return std::nullopt;
+  QSize size = reader.size();
+  if (!size.isValid()) {
+    QImage image = reader.read();  // formats that tell their size only by decoding
+    if (image.isNull()) return std::nullopt;
+    size = image.size();
+  }
+  if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+  return PixelSize{size.width(), size.height()};
+}
+
+std::optional<DRect> QtDrawContext::onPDFMediaBox(const std::vector<uint8_t>& data, int page) {
+  if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  auto doc = Poppler::Document::loadFromData(
+      QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+  if (!doc || doc->isLocked() || page >= doc->numPages()) return std::nullopt;
+  std::unique_ptr<Poppler::Page> p = doc->page(page);
+  if (!p) return std::nullopt;
+  QSizeF size = p->pageSizeF();  // points, as the page is drawn
+  return DRect{0, 0, size.width(), size.height()};
+}
+
+// --- text frames
+
+std::unique_ptr<QTextLayout> QtDrawContext::layoutText(const TextFrame& frame, double width,
+                                                       double maxHeight, DPoint& size) {
+  QString text;
+  QList<QTextLayout::FormatRange> formats;
+  for (const TextRun& run : frame.runs) {
+    QString part = QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+    // Paragraph breaks become line separators, which the layout breaks at.
+    part.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    part.replace(QChar('\r'), QChar::LineSeparator);
+    part.replace(QChar('\n'), QChar::LineSeparator);
+    QTextLayout::FormatRange range;
+    range.start = static_cast<int>(text.size());
+    range.length = static_cast<int>(part.size());
+    QFont font = fontFor(run.font, run.size);
+    if (run.style.bold) font.setBold(true);
+    if (run.style.italic) font.setItalic(true);
+    if (run.style.condensed) font.setStretch(QFont::Condensed);
+    range.format.setFont(font);
+    range.format.setFontUnderline(run.style.underline);
+    // Outlined letters are drawn unfilled here and stroked glyph by glyph after the line.
+    range.format.setForeground(QBrush(run.style.outline ? QColor(Qt::transparent) : ToQColor(run.color)));
+    range.format.setUnderlineColor(ToQColor(run.color));
+    formats.push_back(range);
+    text += part;
+  }
+  const TextRun& first = frame.runs.front();
+  auto layout = std::make_unique<QTextLayout>(text, fontFor(first.font, first.size), painter_.device());
+  layout->setFormats(formats);
+  QTextOption option;
+  option.setWrapMode(width > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
+  option.setAlignment(width <= 0 || frame.alignment == TextAlignment::Left ? Qt::AlignLeft
+                      : frame.alignment == TextAlignment::Center         ? Qt::AlignHCenter
+                                                                         : Qt::AlignRight);
+  layout->setTextOption(option);
+  layout->setCacheEnabled(true);
+  size = {};
+  layout->beginLayout();
+  for (;;) {
+    QTextLine line = layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width > 0 ? width : 1e7);
+    if (maxHeight > 0 && size.y + line.height() > maxHeight) {
+      line.setPosition(QPointF(0, 1e9));  // below the frame: never drawn
+      break;
+    }
+    line.setPosition(QPointF(0, size.y));
+    size.x = std::max(size.x, line.naturalTextWidth());
+    size.y += line.height();
+  }
+  layout->endLayout();
+  return layout;
+}
+
+DPoint QtDrawContext::onTextFrameSize(const TextFrame& frame, double width, double maxHeight) {
+  DPoint size;
+  if (frame.runs.empty()) return size;
+  layoutText(frame, width, maxHeight, size);
+  return size;
+}
+
+void QtDrawContext::onDrawTextFrame(const TextFrame& frame, const DRect& r, const GraphicsState& s) {
+  DPoint size;
+  auto layout = layoutText(frame, r.width, r.height, size);
+  applyState(s, s.ctm);
+  // Lines go down from the top-left corner of r.
+  painter_.setWorldTransform(QTransform(1, 0, 0, -1, r.x, r.maxY()) * ToQTransform(s.ctm) * base_);
+  const QList<QTextLayout::FormatRange> formats = layout->formats();
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    QTextLine line = layout->lineAt(i);
+    if (line.y() >= 1e8) continue;
+    line.draw(&painter_, QPointF(0, 0));
+    size_t k = 0;
+    for (const QTextLayout::FormatRange& range : formats) {
+      const TextRun& run = frame.runs[k++];
+      if (!run.style.outline) continue;
+      QPen pen(ToQColor(run.color));
+      pen.setWidthF(kOutlineWidth * run.size);
+      for (const QGlyphRun& glyphs : line.glyphRuns(range.start, range.length)) {
+        const QRawFont font = glyphs.rawFont();
+        const QList<quint32> indexes = glyphs.glyphIndexes();
+        const QList<QPointF> positions = glyphs.positions();
+        QPainterPath outline;
+        for (qsizetype g = 0; g < indexes.size() && g < positions.size(); ++g)
+          outline.addPath(font.pathForGlyph(indexes[g]).translated(positions[g]));
+        painter_.strokePath(outline, pen);
+      }
+    }
+  }
 }

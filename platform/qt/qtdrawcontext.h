@@ -2,17 +2,19 @@
 // flipped once at the base; text, images and PDF pages are flipped back so they stand upright.
 // Dash lengths stay in user units, caps are butt and joins miter unless asked otherwise, fills
 // are non-zero unless even-odd is asked, clips only intersect, the global alpha is the painter's
-// opacity, and a PDF page drawn into a PDF stays vector.
+// opacity, a PDF page drawn into a PDF stays vector, and text frames are laid out by QTextLayout.
 #pragma once
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPagedPaintDevice>
+#include <QTextLayout>
 #include <QTransform>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,8 +47,16 @@ class QtDrawContext : public DrawContext {
                           const GraphicsState& s) override;
   bool onDrawPDFPage(const DRect& r, const std::vector<uint8_t>& data, int page,
                      const GraphicsState& s) override;
+  std::optional<PixelSize> onImagePixelSize(const std::vector<uint8_t>& data) override;
+  std::optional<DRect> onPDFMediaBox(const std::vector<uint8_t>& data, int page) override;
+  DPoint onTextFrameSize(const TextFrame& frame, double width, double maxHeight) override;
+  void onDrawTextFrame(const TextFrame& frame, const DRect& r, const GraphicsState& s) override;
 
  private:
+  // Lays a frame out with QTextLayout into width (none: unlimited), lines going down from y 0,
+  // only those that fit within maxHeight (none: all); the size taken is returned in size.
+  std::unique_ptr<QTextLayout> layoutText(const TextFrame& frame, double width, double maxHeight,
+                                          DPoint& size);
   void applyState(const GraphicsState& s, const AffineTransform& userToBase);
   void drawQImage(const DRect& r, const QImage& image, const GraphicsState& s);
 

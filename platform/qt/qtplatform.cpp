@@ -4,12 +4,14 @@
 #include <QScreen>
 
 #include "platform/numtext.h"
+#include "platform/qt/qtbitmap.h"
 #include "platform/qt/qtpasteboard.h"
 #include "platform/qt/qtservices.h"
 
 void InstallQtPlatform() {
   InstallServices(std::make_unique<QtServiceBackend>());
   InstallPasteboard(std::make_unique<QtPasteboard>());
+  InstallBitmapMaker(MakeQtBitmap);
   SetHighResolutionDisplayProbe([] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() >= 2.0;

@@ -1,5 +1,6 @@
 // Installs the Qt implementations of the platform services (alerts, sounds, cursors, the
-// clipboard, the redraw loop, the display probe). Called once the QApplication exists.
+// clipboard, offscreen bitmaps, the redraw loop, the display probe). Called once the
+// QApplication exists.
 #pragma once
 
 void InstallQtPlatform();

@@ -1,11 +1,13 @@
-// Thousands of mutated Varian, Jeol Delta and Jeol GX data sets: every one is refused or decodes
+// Thousands of mutated vendor data sets: every one is refused or decodes
 // to exactly the points its descriptor promises, never a crash, a read past the end or a huge
 // allocation (the sanitizers watch). Deterministic: the same mutations on every run.
 #include <random>
 
+#include "core/preferences.h"
 #include "import/decoder.h"
 #include "import/importers.h"
 #include "tests/import/vendorfixtures.h"
+#include "tests/import/vendorwriters.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -188,4 +190,148 @@ TEST(VendorFuzz, MutatedJeolGXPairs) {
   }
   EXPECT_GT(decoded, 100);
   EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedNMRPipeFiles) {
+  TempDir dir;
+  std::map<int, float> words = {{9, 3}, {99, 8}, {219, 3}, {119, 500}, {100, 5000}, {218, 125}, {229, 2500},
+                                {10, 50}, {11, 1000}, {50, 2}, {51, 0}, {106, 0}, {442, 1}};
+  std::vector<float> points(8 * 2 * 3 * 4, 1.5f);
+  const std::string bases[2] = {PipeFileBytes(words, points, true), PipeFileBytes(words, points, false)};
+  // The words that matter, so that mutations reach them often.
+  static const int used[] = {2, 9, 10, 11, 12, 13, 50, 51, 99, 100, 101, 106, 119, 135, 200, 218, 219, 220, 221, 222, 442};
+  Mutator m(2718);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 1200; ++i) {
+    std::string f = bases[i % 2];
+    const size_t word = 4 * static_cast<size_t>(used[m.below(static_cast<int>(std::size(used)))]);
+    m.bytes(f, word, word + 4);
+    if (m.below(2)) m.bytes(f, 0, 2048);
+    m.truncate(f);
+    WriteTestFile(dir.file("m.fid"), f);
+    DecodeAccepted(PipeFile(dir.file("m.fid")), 22, accepted, decoded);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 200);
+  EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedTecmagNutsAndSiemensFiles) {
+  TempDir dir;
+  TecmagSet records;
+  records.points[1] = 4;
+  const std::string tecmag = TecmagBytes(records);
+  const std::string nuts = NutsBytes(64, 0, 4000, 400, 800);
+  const std::string siemens = SiemensBytes({{"DwellTime:", "500"}, {"MRFrequency:", "123.2"}, {"Nucleus:", "1H"},
+                                            {"VectorSize:", "16"}, {"NumberOfRows:", "2"}, {"NumberOfColumns:", "1"},
+                                            {"NumberOf3DParts:", "2"}},
+                                           64);
+  const size_t siemensHeader = siemens.find("<<<\r\n", 30) + 5;
+  Mutator m(31415);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 1500; ++i) {
+    switch (i % 3) {
+      case 0: {
+        std::string f = tecmag;
+        m.bytes(f, 0, 1100);
+        m.truncate(f);
+        WriteTestFile(dir.file("m.tnt"), f);
+        DecodeAccepted(TecmagFile(dir.file("m.tnt")), 12, accepted, decoded);
+        break;
+      }
+      case 1: {
+        std::string f = nuts;
+        m.bytes(f, 380, 460);
+        m.truncate(f);
+        WriteTestFile(dir.file("m.nts"), f);
+        DecodeAccepted(NutsFile(dir.file("m.nts")), 25, accepted, decoded);
+        break;
+      }
+      default: {
+        std::string header = siemens.substr(0, siemensHeader);
+        m.text(header);
+        std::string f = header + siemens.substr(siemensHeader);
+        m.truncate(f);
+        WriteTestFile(dir.file("m.rda"), f);
+        DecodeAccepted(SiemensFile(dir.file("m.rda")), 17, accepted, decoded);
+      }
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 300);
+  EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedMestReNovaDocuments) {
+  TempDir dir;
+  MnovaDocument doc;
+  doc.pages = {{7}, {3, 109}};
+  doc.timeDomain.tIndex = 1;
+  doc.timeDomain.slots[1] = {"13C", -2, 1006.0f, 100.6f, 25150.0f, 0.0f, 16};
+  doc.timeDomain.points.assign(32, 2.0f);
+  doc.processed.realOnly = 1;
+  doc.processed.slots[1] = {"13C", -2, 1006.0f, 100.6f, 25150.0f, 0.0f, 16};
+  doc.processed.points.assign(16, 1.0f);
+  const std::string base = MnovaBytes(doc);
+  Mutator m(1618);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::string f = base;
+    m.bytes(f, 0, f.size());
+    m.truncate(f);
+    WriteTestFile(dir.file("m.mnova"), f);
+    DecodeAccepted(MnovaFile(dir.file("m.mnova")), 10, accepted, decoded);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 300);
+  EXPECT_EQ(decoded, accepted);
+}
+
+TEST(VendorFuzz, MutatedPhilipsSpinsightParaVisionAndSimpsonParameters) {
+  SetUpPreferences();
+  TempDir dir;
+  const std::string spar = PhilipsParameters(32, 2, 127786142, 2000);
+  WriteTestFile(dir.file("p.SDAT"), PhilipsPoints(64));
+  WriteSpinsightFolder(dir.file("ss"), 16, 4, 1);
+  const std::string acq = ReadTestFile(dir.file("ss/acq"));
+  WriteParaVisionFolder(dir.file("pv"), ParaVisionAcqp(64), 32);
+  const std::string acqp = ReadTestFile(dir.file("pv/acqp"));
+  const std::string simpson = SimpsonText("NI=2\nSW1=2000\nNP=8\nSW=4000\nTYPE=FID\n", 16);
+  Mutator m(1414);
+  int accepted = 0, decoded = 0, textAccepted = 0;
+  for (int i = 0; i < 1200; ++i) {
+    std::string t;
+    switch (i % 4) {
+      case 0:
+        t = spar;
+        m.text(t);
+        WriteTestFile(dir.file("p.SPAR"), t);
+        DecodeAccepted(PhilipsFile(dir.file("p.SPAR")), 18, accepted, decoded);
+        break;
+      case 1:
+        t = acq;
+        m.text(t);
+        WriteTestFile(dir.file("ss/acq"), t);
+        DecodeAccepted(SpinSightFile(dir.file("ss/data")), 4, accepted, decoded);
+        break;
+      case 2:
+        t = acqp;
+        m.text(t);
+        WriteTestFile(dir.file("pv/acqp"), t);
+        DecodeAccepted(BrukerPVFile(dir.file("pv/fid")), 2, accepted, decoded);
+        break;
+      default: {
+        // The points are text read later: an accepted file may still fail to decode, never crash.
+        t = simpson;
+        m.text(t);
+        WriteTestFile(dir.file("s.fid"), t);
+        int ignored = 0;
+        DecodeAccepted(SimpsonFile(dir.file("s.fid")), 24, textAccepted, ignored);
+      }
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 300);
+  EXPECT_EQ(decoded, accepted);
+  EXPECT_GT(textAccepted, 50);
 }

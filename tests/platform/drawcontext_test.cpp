@@ -108,7 +108,7 @@ TEST(DrawContext, PathsKeepTheirSubpathsAndArcsEndWhereAsked) {
 TEST(DrawContext, TextFramesWrapAtSpacesAndStackTheirLines) {
   RecordingDrawContext ctx;
   TextFrame frame;
-  frame.runs.push_back({"aaaa bb cc\nd", "Helvetica", 10, {0, 0, 1, 1}});
+  frame.runs.push_back({"aaaa bb cc\nd", "Helvetica", 10, {0, 0, 1, 1}, {}});
   // At 6 points a character: "aaaa bb" is 42 wide and fits 45; "cc" goes to the next line.
   DPoint size = ctx.textFrameSize(frame, 45);
   EXPECT_NEAR(size.x, 42, 1e-9);

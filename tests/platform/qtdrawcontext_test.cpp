@@ -1,6 +1,7 @@
 // The QPainter drawing context, offscreen: orientation, dashes, fill rules, PDF output, and the
 // recording backend against what Qt really draws.
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <algorithm>
@@ -266,4 +267,111 @@ TEST(QtDrawContext, RecordingOfASceneMatchesWhatQPainterDrew) {
   QRect ink = InkBox(textArea);
   EXPECT_NEAR(ink.left() + 100, texts[0]->origin.x, 2);
   EXPECT_NEAR(ink.bottom(), 60 - texts[0]->origin.y, 1.5);
+}
+
+namespace {
+
+// One run of large text drawn as a frame from the top-left corner of a 300 x 120 page.
+QImage StyledRun(const std::string& text, const TextStyle& style) {
+  TextFrame frame;
+  frame.runs.push_back({text, "DejaVu Sans", 72, {0, 0, 0, 1}, style});
+  auto image = RenderImage(300, 120, 1, [&](DrawContext& ctx) { ctx.drawTextFrame(frame, {10, 0, 290, 110}); });
+  return image ? *image : QImage();
+}
+
+int64_t InkCount(const QImage& image) {
+  int64_t n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += Inked(image, x, y);
+  return n;
+}
+
+}  // namespace
+
+TEST(QtDrawContext, TextFrameRunsTakeTheirStyles) {
+  EnsureApp();
+  const QImage plain = StyledRun("I", {});
+  const QRect stem = InkBox(plain);
+  ASSERT_GT(stem.width(), 6);
+  ASSERT_GT(stem.height(), 40);
+  // Outlined letters are stroked, not filled: the middle of the stem stays white, its edges inked
+  // with a line 3 % of 72 points wide.
+  const QImage outlined = StyledRun("I", {.outline = true});
+  const QPoint middle = stem.center();
+  EXPECT_TRUE(Inked(plain, middle.x(), middle.y()));
+  EXPECT_FALSE(Inked(outlined, middle.x(), middle.y()));
+  EXPECT_LT(InkCount(outlined), InkCount(plain));
+  EXPECT_GT(InkCount(outlined), InkCount(plain) / 3);
+  EXPECT_NEAR(InkBox(outlined).left(), stem.left(), 2);
+  // Bold inks more; italic leans the stem to the right at its top; underline adds a bar below.
+  EXPECT_GT(InkCount(StyledRun("I", {.bold = true})), InkCount(plain) * 5 / 4);
+  const QImage italic = StyledRun("I", {.italic = true});
+  auto firstInk = [](const QImage& image, int y) {
+    for (int x = 0; x < image.width(); ++x)
+      if (Inked(image, x, y)) return x;
+    return -1;
+  };
+  const QRect lean = InkBox(italic);
+  EXPECT_GT(firstInk(italic, lean.top() + 2) - firstInk(italic, lean.bottom() - 2), 5);
+  const QImage underlined = StyledRun("I", {.underline = true});
+  EXPECT_GT(InkBox(underlined).bottom(), stem.bottom() + 2);
+  // Condensed letters are no wider than the plain ones (narrower where the font has the face).
+  EXPECT_LE(InkBox(StyledRun("MMM", {.condensed = true})).width(), InkBox(StyledRun("MMM", {})).width());
+}
+
+TEST(QtDrawContext, TextFramesWrapAndStopAtTheirDepthAsRecorded) {
+  EnsureApp();
+  TextFrame frame;
+  frame.runs.push_back({"one two three four five six seven eight", "DejaVu Sans", 12, {0, 0, 0, 1}, {}});
+  frame.runs.push_back({" nine", "DejaVu Sans", 12, {1, 0, 0, 1}, {.bold = true}});
+  DPoint all{}, shallow{};
+  auto image = RenderImage(200, 200, 1, [&](DrawContext& ctx) {
+    all = ctx.textFrameSize(frame, 80);
+    shallow = ctx.textFrameSize(frame, 80, 30);
+    ctx.drawTextFrame(frame, {0, 200 - 30, 80, 30});
+  });
+  ASSERT_TRUE(image);
+  ASSERT_GT(all.y, 60);  // several lines of about 14 points
+  EXPECT_LE(all.x, 80);
+  EXPECT_LE(shallow.y, 30);
+  EXPECT_GE(shallow.y, 25);
+  // Only the lines that fit in 30 points are drawn.
+  EXPECT_LE(InkBox(*image).bottom(), 31);
+}
+
+TEST(QtDrawContext, PicturesTellTheirPixelSizeAndPdfPagesTheirMediaBox) {
+  EnsureApp();
+  QImage source(37, 21, QImage::Format_RGB32);
+  source.fill(Qt::green);
+  RecordingDrawContext rec;
+  auto image = RenderImage(10, 10, 1, [&](DrawContext& ctx) {
+    for (const char* format : {"PNG", "JPEG", "TIFF"}) {
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(source.save(&buffer, format)) << format;
+      std::vector<uint8_t> data(bytes.begin(), bytes.end());
+      EXPECT_EQ(ctx.imagePixelSize(data), (PixelSize{37, 21})) << format;
+      EXPECT_EQ(rec.imagePixelSize(data), (PixelSize{37, 21})) << format;
+      data.resize(data.size() / 8);  // a truncated header or body
+      if (std::string(format) == "PNG") data.resize(20);
+      EXPECT_FALSE(rec.imagePixelSize(data)) << format;
+    }
+    std::vector<uint8_t> pdf = RenderPDF(2000, 1000, 1, [](DrawContext& c, int) { c.fillRect({0, 0, 5, 5}); });
+    for (DrawContext* c : {static_cast<DrawContext*>(&ctx), static_cast<DrawContext*>(&rec)}) {
+      auto box = c->pdfMediaBox(pdf);
+      ASSERT_TRUE(box);
+      EXPECT_NEAR(box->width, 2000, 0.5);
+      EXPECT_NEAR(box->height, 1000, 0.5);
+      EXPECT_FALSE(c->pdfMediaBox(pdf, 1));
+      std::vector<uint8_t> junk{'%', 'P', 'D', 'F', '-', 'x'};
+      EXPECT_FALSE(c->pdfMediaBox(junk));
+      EXPECT_FALSE(c->imagePixelSize(junk));
+      EXPECT_FALSE(c->imagePixelSize({}));
+    }
+    // A page without width is not drawable.
+    std::string flat = "%PDF-1.4\n1 0 obj << /Type /Page /MediaBox [0 0 0 300] >> endobj\n";
+    EXPECT_FALSE(rec.pdfMediaBox(std::vector<uint8_t>(flat.begin(), flat.end())));
+  });
+  EXPECT_TRUE(image);
 }

@@ -133,6 +133,32 @@ TEST(Inspect, VarianAndJeolDataSetsMatchTheirExpectedSummaries) {
   }
 }
 
+// The NMRPipe, Tecmag, SIMPSON, Philips and Siemens files of the shared data, each against its
+// stored summary.
+TEST(Inspect, OtherVendorFilesMatchTheirExpectedSummaries) {
+  const char* const paths[] = {"nmrpipe/c13_1d_processed/1d_data.ft",
+                               "nmrpipe/c13_2d_time_complex/time_complex.fid",
+                               "nmrpipe/synthetic_nd_headers/nmrpipe_3d_time.fid",
+                               "nmrpipe/synthetic_nd_headers/nmrpipe_2d_freq_tp.ft2",
+                               "tecmag/dnplab_1d/1D.tnt",
+                               "simpson/ethanol/ethanol.fid",
+                               "simpson/ethanol/ethanol.spe",
+                               "philips/svs_water/philips_spar_sdat_W.SDAT",
+                               "siemens/svs_se_30/SVS_30.rda"};
+  REQUIRE_SHARED_DATA("nmrpipe");
+  for (const char* path : paths) {
+    if (!SharedDataExists(path)) continue;
+    std::string name(path);
+    for (char& c : name)
+      if (c == '/' || c == '.') c = '_';
+    std::string expected = std::string(VOSK_INSPECT_EXPECTED) + "/" + name + ".txt";
+    SCOPED_TRACE(expected);
+    InspectRun r = InspectInDataFolder(path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, ReadTestFile(expected));
+  }
+}
+
 // A manager file: its experiments with the paths resolved against where the file lies, peaks,
 // resonances and options; a damaged one prints the detection's alert.
 TEST(Inspect, AManagerFilePrintsTheManager) {

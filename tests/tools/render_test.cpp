@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 #include "tests/support/testsupport.h"
 
@@ -112,6 +114,30 @@ TEST(Render, ThePdfHasThePageSizeTheTitleAndTheIntegralValues) {
   EXPECT_NE(text.find("fixture:1d-integrals"), std::string::npos) << text;
   // The tilt-corrected doublet's value stands in parentheses.
   EXPECT_NE(text.find("("), std::string::npos) << text;
+}
+
+// A data set integrated from the command line: the first region reads 1.00, the automatic
+// integration adds the others; a range that is no range is refused.
+TEST(Render, IntegralsOfADataSet) {
+  const char* set = "bruker/aspirin_1h_bigendian/1";
+  if (!SharedDataExists(set)) GTEST_SKIP() << "shared data not found: " << set;
+  TempDir dir;
+  std::string log;
+  ASSERT_EQ(Render({"--integrate", "7.6:7.47", "--integrate", "auto", "--baseline", QString::fromStdString(SharedDataPath(set)),
+                    QString::fromStdString(dir.file("a.png")), QString::fromStdString(dir.file("a.pdf"))},
+                   &log),
+            0)
+      << log;
+  // Three significant digits by default: the first region reads "1", the automatic regions
+  // (the aromatic signals together, the methyl group) follow.
+  std::istringstream words(RunTool("pdftotext", {QString::fromStdString(dir.file("a.pdf")), "-"}));
+  std::vector<std::string> values;
+  for (std::string w; words >> w;)
+    if (w.find_first_not_of("0123456789.") == std::string::npos) values.push_back(w);
+  EXPECT_NE(std::find(values.begin(), values.end(), "1"), values.end());
+  EXPECT_GE(values.size(), 3u);
+  EXPECT_EQ(Render({"--integrate", "7:7", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
+  EXPECT_EQ(Render({"--integrate", "7.5", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
 }
 
 TEST(Render, BadInputGivesTheAlertOrTheUsage) {

@@ -9,16 +9,26 @@
 //   --size WxH     page size in points (default 600x400)
 //   --scale S      image pixels per point (default 1)
 //   --font NAME    font of the title and labels (default "DejaVu Sans")
+//   --baseline     the automatic baseline of the menu, before any integration
+//   --integrate R  an integral over R = FROM:TO (ppm; the first one reads 1), or R = auto for
+//                  the automatic integration; repeatable, run in order. Both open INPUT as a
+//                  document (transformed and phased) and show the integral values.
 #include <QBuffer>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/preferences.h"
 #include "core/spectrum.h"
+#include "document/baselinecommands.h"
+#include "document/integralcommands.h"
+#include "document/nmrdocument.h"
 #include "document/page.h"
 #include "document/spectrumdrawing.h"
 #include "import/decoder.h"
@@ -33,7 +43,8 @@ namespace {
 
 struct Options {
   std::string input, png, pdf, font = "DejaVu Sans";
-  bool processed = false, dashed = false;
+  bool processed = false, dashed = false, baseline = false;
+  std::vector<std::string> integrate;  // "auto", or "FROM:TO"
   int mode = -1, map = 0;
   double width = 600, height = 400, scale = 1;
 };
@@ -41,8 +52,17 @@ struct Options {
 int Usage() {
   std::fprintf(stderr,
                "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--size WxH] [--scale S] "
-               "[--font NAME] INPUT OUT.png [OUT.pdf]\n");
+               "[--font NAME] [--baseline] [--integrate auto|FROM:TO]... INPUT OUT.png [OUT.pdf]\n");
   return 2;
+}
+
+// FROM:TO in ppm, as (high, low).
+std::optional<std::pair<double, double>> ParseRange(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto a = ParseDouble(text.substr(0, colon)), b = ParseDouble(text.substr(colon + 1));
+  if (!a || !b || !std::isfinite(*a) || !std::isfinite(*b) || *a == *b) return std::nullopt;
+  return std::make_pair(std::max(*a, *b), std::min(*a, *b));
 }
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -57,6 +77,12 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.processed = true;
     } else if (a == "--dashed") {
       o.dashed = true;
+    } else if (a == "--baseline") {
+      o.baseline = true;
+    } else if (a == "--integrate") {
+      auto v = next();
+      if (!v || (*v != "auto" && !ParseRange(*v))) return false;
+      o.integrate.push_back(*v);
     } else if (a == "--mode" || a == "--map" || a == "--scale" || a == "--font" || a == "--size") {
       auto v = next();
       if (!v) return false;
@@ -144,8 +170,11 @@ int main(int argc, char** argv) {
   if (o.dashed) global->flags |= kPrefPrintDashedLines;
   global->fastPlot = static_cast<uint8_t>(o.map);
 
-  std::unique_ptr<Spectrum> spectrum;
+  std::unique_ptr<Spectrum> ownedSpectrum;
+  std::unique_ptr<NMRdocument> doc;
+  Spectrum* spectrum = nullptr;
   std::vector<IntegralRegion> regions;
+  double normalization = 1;
   int dimensionality = 1;
   std::string title = o.input;
   if (o.input.rfind("fixture:", 0) == 0) {
@@ -154,19 +183,43 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vosk-render: no fixture %s\n", o.input.c_str());
       return 2;
     }
-    spectrum = std::move(fixture->spectrum);
+    ownedSpectrum = std::move(fixture->spectrum);
+    spectrum = ownedSpectrum.get();
     regions = std::move(fixture->regions);
     dimensionality = fixture->dimensionality;
   } else {
     std::unique_ptr<FID> fid = OpenForInspection(o.input);
-    spectrum = std::make_unique<Spectrum>();
-    if (!fid || ReadFID(*fid, *spectrum) != 0) {
+    const bool asDocument = o.baseline || !o.integrate.empty();
+    if (fid) dimensionality = FidDimensionality(*fid);
+    if (fid && asDocument) {
+      doc = NewNMRdocument(std::move(fid), false);
+      spectrum = doc ? doc->spectrum.get() : nullptr;
+    } else if (fid) {
+      ownedSpectrum = std::make_unique<Spectrum>();
+      if (ReadFID(*fid, *ownedSpectrum) == 0) spectrum = ownedSpectrum.get();
+    }
+    if (!spectrum) {
       for (const auto& alert : RecordedServices()->alerts)
         std::printf("alert %s: %s\n", alert.title.c_str(), alert.message.c_str());
       return 1;
     }
-    dimensionality = FidDimensionality(*fid);
     spectrum->flags |= kSpecBufferStale;
+    if (doc) {
+      if (o.baseline) DoAutoBaseline(*doc, nullptr, kBaselineApplySteps);
+      for (const std::string& r : o.integrate) {
+        if (r == "auto") {
+          AutoCutting(*doc, nullptr, 0);
+          continue;
+        }
+        const auto range = ParseRange(r);
+        doc->selection.left = static_cast<float>(range->first);
+        doc->selection.right = static_cast<float>(range->second);
+        doc->selection.Zmin = 0;
+        CreateIntegral(*doc, true);
+      }
+      regions = doc->integrals;
+      if (doc->page->normalization != 0) normalization = 1 / doc->page->normalization;
+    }
   }
   const bool is2D = spectrum->Yindex != 0;
   auto page = CreateGenericPage(is2D, static_cast<int>(o.width), static_cast<int>(o.height), dimensionality);
@@ -178,7 +231,7 @@ int main(int argc, char** argv) {
   if (is2D && o.mode >= 0) layout.mode = (layout.mode & ~uint32_t(kPlotModeMask)) | static_cast<uint32_t>(o.mode);
   if (!regions.empty()) layout.mode |= kModeIntegralValues | kModeIntegralCurves;
   ScaleLayout(layout, *spectrum);
-  IntegralInfo info{&regions, 1, page->integralDigits, static_cast<double>(page->fontSize)};
+  IntegralInfo info{&regions, normalization, page->integralDigits, static_cast<double>(page->fontSize)};
   const IntegralInfo* integrals = regions.empty() ? nullptr : &info;
 
   auto draw = [&](DrawContext& ctx, double resolution) {

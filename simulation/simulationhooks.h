@@ -1,0 +1,27 @@
+// Where the simulation model reaches the windows and tools built on it: the import of spin
+// systems from clipboard text, the definition sheet, and the drawing of the simulated spectrum.
+// Until a hook is installed it does nothing, so that simulations work headless.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "simulation/theoric.h"
+
+// A table (and, written into the theoric, a skeleton) from spin systems on the clipboard.
+using ForeignSimulHook = std::function<std::optional<QTable>(Theoric&)>;
+// Opens the definition sheet of the theoric's document.
+using DefinitionSheetOpener = std::function<void(Theoric&)>;
+
+ForeignSimulHook SetForeignSimul(ForeignSimulHook hook);
+DefinitionSheetOpener SetDefinitionSheetOpener(DefinitionSheetOpener hook);
+
+std::optional<QTable> ForeignSimul(Theoric& t);
+void ChangeQParameters(Theoric& t);
+
+// Announces a change of the simulation to its document (mode bit 1: show the full window,
+// bit 2: refresh the drawer).
+void ShowTheoric(Theoric& t, int mode);
+
+// Lets data import open ".spins" files and saved simulations.
+void InstallSimulationHooks();
