@@ -5,6 +5,7 @@
 #include "document/documentwindow.h"
 #include "document/nmrdocument.h"
 #include "document/replay.h"
+#include "import/details.h"
 
 DocumentHooks& Hooks() {
   static DocumentHooks hooks;
@@ -77,7 +78,17 @@ bool LetExtractDie(NMRdocument& doc, bool reExtract) {
 }
 
 void LateRescue(NMRdocument& doc) {
-  if (Hooks().lateRescue) Hooks().lateRescue(doc);
+  if (Hooks().lateRescue) {
+    Hooks().lateRescue(doc);
+    return;
+  }
+  // Without a hook: the vendor parameter files themselves.
+  if (!doc.fid) return;
+  RescuedFields fields{doc.solvent, doc.pulseSequence, doc.temperature};
+  LateRescue(*doc.fid, fields);
+  doc.solvent = std::move(fields.solvent);
+  doc.pulseSequence = std::move(fields.pulseSequence);
+  doc.temperature = fields.temperature;
 }
 
 void UnManageDoc(NMRdocument& doc) {

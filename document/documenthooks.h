@@ -74,7 +74,8 @@ struct DocumentHooks {
   std::function<void(NMRdocument&)> replayMonoExponentialDOSY;
   std::function<void(NMRdocument&)> replayQRDosy;
   std::function<void(NMRdocument&, bool reExtract)> letExtractDie;
-  // Re-reads solvent, pulse sequence and temperature from the vendor parameter files.
+  // Re-reads solvent, pulse sequence and temperature. None: the vendor parameter files are read
+  // again (import/details.h).
   std::function<void(NMRdocument&)> lateRescue;
 
   // ---- cross peaks manager (documents with flag 0x2000) ----

@@ -105,9 +105,10 @@ void OpenNormalizeSheet(NMRdocument& doc) {
   block.document = &doc;
   const float normalization = doc.page->normalization;
   block.digits = doc.page->integralDigits;
-  block.endPoints = doc.spectrum->Yindex == 0 ? static_cast<int16_t>(std::clamp(
-                                                    std::lround(doc.selection.Zmin), -32768L, 32767L))
-                                              : int16_t{-1};
+  const float ends = doc.selection.Zmin;
+  block.endPoints = doc.spectrum->Yindex != 0 ? int16_t{-1}
+                    : std::isfinite(ends)     ? static_cast<int16_t>(std::lround(std::clamp(ends, 0.0f, 32767.0f)))
+                                              : int16_t{0};
   block.adjust = block.endPoints > 0;
   const double value = CalculateIntegral(*doc.spectrum, RegionOfSelection(doc.selection));
   block.value = static_cast<float>(normalization != 0 ? value / normalization : value);

@@ -7,6 +7,7 @@
 #include "document/brokenaxis.h"
 #include "document/commands.h"
 #include "document/nmrdocument.h"
+#include "document/scales.h"
 
 namespace {
 
@@ -76,12 +77,9 @@ std::vector<int32_t> CreateIndexList(NMRdocument& doc, bool vertical) {
     if (s->level < a) {
       index = ValidIndex(f, ppm);
     } else if (layout) {
-      // A time-domain axis: the box spans the points, the first one at the left (top) edge.
-      const double position = vertical ? PpmToDocY(*layout, ppm) : PpmToDocX(*layout, ppm);
-      const double origin = vertical ? layout->box.y : layout->box.x;
-      const double length = vertical ? layout->box.height : layout->box.width;
-      const double fraction = length > 0 ? std::clamp((position - origin) / length, 0.0, 1.0) : 0;
-      const double point = f.pts * fraction + f.timeshift;
+      // A time-domain axis: the mark's page position read back on the scale in points.
+      const double point = vertical ? YLabelForPixel(*layout, f, true, kScalePoints, PpmToDocY(*layout, ppm))
+                                    : XLabelForPixel(*layout, f, true, kScalePoints, PpmToDocX(*layout, ppm));
       index = std::isfinite(point) ? static_cast<int64_t>(std::clamp(point, 0.0, std::max(f.pts - 1.0, 0.0))) : 0;
     }
     list.push_back(static_cast<int32_t>(index));

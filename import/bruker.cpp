@@ -263,6 +263,9 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
     }
   }
 
+  // Processed data: sub-matrices and the intensity scale.
+  if (processed) ReadProcessedLayout(*fid);
+
   // 11. Rows of a raw multi-dimensional FID are padded to a multiple of 1024 bytes; an
   // interrupted 2D acquisition holds fewer rows than the parameters say.
   uint64_t rowBytes = 0, rowStride = 0;

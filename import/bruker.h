@@ -62,6 +62,10 @@ bool IsArrayedSeries(std::string_view pulseProgram);
 // Applies the processed-data strip of a processing parameter file ("##$SI=", "##$STSI=",
 // "##$STSR=", "##$SW_p=") to a frame.
 void Stripe(std::string_view text, NMRFrame& frame);
+// The storage of processed data ("1r", "2rr", "3rrr") from the processing parameter files in
+// its folder ("procs" for the direct dimension, "proc2s" and "proc3s" for the others): the
+// sub-matrix edges ("##$XDIM=" after "##$SI=") and the intensity exponent ("##$NC_proc=").
+void ReadProcessedLayout(FID& fid);
 // Reads the stored phase ("##$PHC0=", "##$PHC1=", degrees) into the frame (radians, opposite
 // sign).
 void ExtractPhase(std::string_view text, NMRFrame& frame);

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "import/bruker.h"
+#include "import/filepaths.h"
+#include "platform/services.h"
 #include "platform/numtext.h"
 
 namespace {
@@ -232,6 +234,26 @@ void Stripe(std::string_view text, NMRFrame& frame) {
     if (at == std::string_view::npos || !ReadReal(text.substr(at), SW_p) || !(frame.MHz > 0)) return;
     float range = static_cast<float>(SW_p / frame.MHz);
     if (std::isfinite(range)) frame.range = range;
+  }
+}
+
+void ReadProcessedLayout(FID& fid) {
+  const std::string name = LastComponent(fid.file);
+  const int dims = name == "1r" ? 1 : name == "2rr" ? 2 : name == "3rrr" ? 3 : 0;
+  if (dims == 0) return;
+  for (int j = 1; j <= dims; ++j) {
+    std::optional<std::string> text = HugeString(WithLastComponent(fid.file, j == 1 ? "procs" : "proc" + std::to_string(j) + "s"));
+    if (!text) continue;
+    int value = 0;
+    if (j == 1) {
+      size_t at = FindKey(*text, "##$NC_proc=", 0);
+      if (at != std::string_view::npos && ReadInt(std::string_view(*text).substr(at), value) && value >= -64 && value <= 64)
+        fid.intensityExponent = value;
+    }
+    size_t si = FindKey(*text, "##$SI=", 0);
+    size_t at = si == std::string_view::npos ? si : FindKey(*text, "##$XDIM=", si);
+    if (dims > 1 && at != std::string_view::npos && ReadInt(std::string_view(*text).substr(at), value) && value > 0)
+      fid.subMatrix[dims - j + 1] = value;
   }
 }
 

@@ -294,6 +294,34 @@ void UnShuffleCube(float* part, const NMRFrame frames[4], bool paired) {
   }
 }
 
+bool UntileSubMatrices(std::vector<float>& data, const int64_t n[3], const int64_t tile[3]) {
+  int64_t t[3];
+  bool tiled = false;
+  for (int k = 0; k < 3; ++k) {
+    if (n[k] <= 0) return false;
+    t[k] = tile[k] > 0 && tile[k] < n[k] ? tile[k] : n[k];
+    if (n[k] % t[k] != 0) return false;
+    tiled |= t[k] != n[k];
+  }
+  const int64_t total = n[0] * n[1] * n[2];
+  if (!tiled) return true;
+  if (static_cast<int64_t>(data.size()) < total) return false;
+  std::vector<float> out(data.size());
+  const float* src = data.data();
+  for (int64_t tz = 0; tz < n[2] / t[2]; ++tz)
+    for (int64_t ty = 0; ty < n[1] / t[1]; ++ty)
+      for (int64_t tx = 0; tx < n[0] / t[0]; ++tx)
+        for (int64_t z = 0; z < t[2]; ++z)
+          for (int64_t y = 0; y < t[1]; ++y) {
+            float* dst = out.data() + ((tz * t[2] + z) * n[1] + ty * t[1] + y) * n[0] + tx * t[0];
+            std::memcpy(dst, src, static_cast<size_t>(t[0]) * sizeof(float));
+            src += t[0];
+          }
+  std::copy(data.begin() + total, data.end(), out.begin() + total);
+  data.swap(out);
+  return true;
+}
+
 void RanceShuffle(float* R, float* I, const NMRFrame frames[4]) {
   const int64_t P = int64_t(frames[2].pts) * frames[3].pts;
   const int64_t Z = frames[1].pts;
@@ -534,6 +562,25 @@ int ReadFID(FID& fid, Spectrum& s) {
     }
   } catch (const std::bad_alloc&) {
     return kNoMemory;
+  }
+
+  // Processed Bruker data: sub-matrices into rows, and the vendor's intensity scale.
+  try {
+    if (std::any_of(std::begin(fid.subMatrix), std::end(fid.subMatrix), [](int32_t t) { return t > 0; }) &&
+        s.Yindex != 0) {
+      const int64_t pts[3] = {s.frame[s.Xindex].pts, s.frame[s.Yindex].pts, s.Zindex ? s.frame[s.Zindex].pts : 1};
+      const int64_t tile[3] = {fid.subMatrix[s.Xindex], fid.subMatrix[s.Yindex], s.Zindex ? fid.subMatrix[s.Zindex] : 0};
+      // Edges that do not divide the axes (a stored strip) leave the rows as they are.
+      UntileSubMatrices(s.Rdata, pts, tile);
+      if (!s.Idata.empty()) UntileSubMatrices(s.Idata, pts, tile);
+    }
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  if (fid.intensityExponent != 0) {
+    const float factor = std::ldexp(1.0f, fid.intensityExponent);
+    for (float& v : s.Rdata) v *= factor;
+    for (float& v : s.Idata) v *= factor;
   }
 
   // 12. Jeol Delta phase-sensitive rows regrouped.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/spectrum.h"
 #include "import/fid.h"
@@ -20,4 +21,8 @@ void ConvertFromVax(float* values, int64_t count);
 float MeasureTimeShift(const float* data, int64_t size, int64_t start);
 void UnShufflePipe(float* data, float* imaginary, int64_t rowLength, int64_t n);
 void UnShuffleCube(float* part, const NMRFrame frames[4], bool pairedRows);
+// Sub-matrices back into rows: n holds the points along X, Y and Z (fastest first), tile the
+// sub-matrix edges (0: the whole axis). The file holds the sub-matrices with X fastest, then Y,
+// then Z, each stored X fastest. False, data unchanged, when the edges do not divide the axes.
+bool UntileSubMatrices(std::vector<float>& data, const int64_t n[3], const int64_t tile[3]);
 void RanceShuffle(float* real, float* imaginary, const NMRFrame frames[4]);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/preferences.h"
+#include "import/resourcefork.h"
 #include "platform/atomicfile.h"
 
 int FidDimensionality(const FID& fid) {
@@ -261,24 +262,6 @@ uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// The Finder Info entry (id 9) of an AppleDouble file.
-bool FinderInfoFromAppleDouble(const std::string& bytes, uint32_t& type, uint32_t& creator) {
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (bytes.size() < 26 || BigEndian32(b) != 0x00051607) return false;
-  uint32_t entries = (uint32_t(b[24]) << 8) | b[25];
-  for (uint32_t e = 0; e < entries; ++e) {
-    size_t at = 26 + static_cast<size_t>(e) * 12;
-    if (at + 12 > bytes.size()) return false;
-    uint32_t id = BigEndian32(b + at), offset = BigEndian32(b + at + 4), length = BigEndian32(b + at + 8);
-    if (id != 9) continue;
-    if (length < 8 || uint64_t(offset) + 8 > bytes.size()) return false;
-    type = BigEndian32(b + offset);
-    creator = BigEndian32(b + offset + 4);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool ReadFinderInfo(const std::string& path, uint32_t& type, uint32_t& creator) {
@@ -289,11 +272,12 @@ bool ReadFinderInfo(const std::string& path, uint32_t& type, uint32_t& creator) 
     creator = BigEndian32(info + 4);
     return true;
   }
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.rfind('/');
-  std::string sidecar = slash == std::string::npos ? "._" + p : p.substr(0, slash + 1) + "._" + p.substr(slash + 1);
-  std::string bytes;
-  if (!ReadWholeFile(sidecar, bytes, 1 << 20)) return false;
-  return FinderInfoFromAppleDouble(bytes, type, creator);
+  std::optional<std::string> sidecar = ReadAppleDoubleSidecar(path);
+  if (!sidecar) return false;
+  std::optional<std::string_view> entry = AppleDoubleEntry(*sidecar, kAppleDoubleFinderInfo);
+  if (!entry || entry->size() < 8) return false;
+  const auto* b = reinterpret_cast<const uint8_t*>(entry->data());
+  type = BigEndian32(b);
+  creator = BigEndian32(b + 4);
+  return true;
 }

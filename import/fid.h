@@ -99,6 +99,10 @@ struct FID {
   std::vector<IntegralRegion> oldIntegrals;  // old-format file (flag 0x200)
   std::unique_ptr<FIDAttachment> oldNotes;   // old-format notes, or the simulation state (format 10)
   std::unique_ptr<AcquisitionDetails> details;
+  // Processed Bruker data: the sub-matrix edge (points) of each dimension, 0 for plain rows; and
+  // the vendor's intensity scale, the points being multiplied by 2^intensityExponent (NC_proc).
+  int32_t subMatrix[4] = {0, 0, 0, 0};
+  int32_t intensityExponent = 0;
 };
 
 // Names a file or folder to open.

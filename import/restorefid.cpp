@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "import/bruker.h"
 #include "import/filepaths.h"
 
 namespace {
@@ -122,6 +123,8 @@ std::unique_ptr<FID> Restore(const PValue& d, const std::string& path) {
   if (Present(d, "VAX floats")) flags |= kFIDVaxFloats;
 
   auto tIndex = Bounded(d, "highest t-index", 0, 3);
+  // Processed Bruker data keep their storage in the processing parameters beside them.
+  if (fid->label == "Bruker" && (flags & kFIDRealOnly) && tIndex == 0) ReadProcessedLayout(*fid);
   auto x = Bounded(d, "x index", 0, 3);
   if (!tIndex || !x) return nullptr;
   fid->tIndex = static_cast<int8_t>(*tIndex);

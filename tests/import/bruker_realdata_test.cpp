@@ -158,7 +158,9 @@ TEST_P(BrukerRealData, FramesAgreeWithTheParametersAndPointsWithTheStoredValues)
   EXPECT_EQ(ps.frame[set.dims].pts, static_cast<int>(Number(procs, "SI")));
   std::vector<double> raw = Stored(path(set.processed), 0, 8, static_cast<int>(Number(procs, "DTYPP")),
                                    Number(procs, "BYTORDP") == 1);
-  for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(ps.Rdata.at(k), static_cast<float>(raw[k])) << "point " << k;
+  // The stored integers times 2^NC_proc, the vendor's intensity scale.
+  const double scale = std::ldexp(1.0, static_cast<int>(Number(procs, "NC_proc")));
+  for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(ps.Rdata.at(k), static_cast<float>(raw[k] * scale)) << "point " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BrukerRealData, ::testing::ValuesIn(kDataSets),

@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "import/decoder.h"
 #include "import/importers.h"
+#include "tests/import/singlefilefixtures.h"
 #include "tests/import/vendorfixtures.h"
 #include "tests/import/vendorwriters.h"
 #include "tests/support/testsupport.h"
@@ -334,4 +335,111 @@ TEST(VendorFuzz, MutatedPhilipsSpinsightParaVisionAndSimpsonParameters) {
   EXPECT_GT(decoded, 300);
   EXPECT_EQ(decoded, accepted);
   EXPECT_GT(textAccepted, 50);
+}
+
+// ---- Single-file formats: every prefix of the header, then mutated headers.
+
+namespace {
+
+struct SingleFileFormat {
+  const char* name;
+  int code;
+  size_t headerBytes;
+  std::unique_ptr<FID> (*importer)(const std::string&);
+  std::string (*write)(const std::string& path);
+};
+
+void FuzzSingleFile(const SingleFileFormat& format, uint32_t seed, int minimumDecoded) {
+  SCOPED_TRACE(format.name);
+  TempDir dir;
+  const std::string path = dir.file("f");
+  const std::string bytes = ReadTestFile(format.write(path));
+  int accepted = 0, decoded = 0;
+  for (size_t n = 0; n <= std::min(bytes.size(), format.headerBytes + 64); ++n) {
+    WriteTestFile(path, bytes.substr(0, n));
+    DecodeAccepted(format.importer(path), format.code, accepted, decoded);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  Mutator m(seed);
+  for (int i = 0; i < 600; ++i) {
+    std::string f = bytes;
+    m.bytes(f, 0, format.headerBytes);
+    if (m.below(2)) m.bytes(f, 0, format.headerBytes);
+    m.truncate(f);
+    WriteTestFile(path, f);
+    DecodeAccepted(format.importer(path), format.code, accepted, decoded);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, minimumDecoded);
+  EXPECT_EQ(decoded, accepted);
+}
+
+}  // namespace
+
+TEST(VendorFuzz, MutatedSingleFileHeaders) {
+  const SingleFileFormat formats[] = {
+      {"Alice", 20, 1536, AliceFile, [](const std::string& p) { return WriteAlice(p, AliceSet{}); }},
+      {"Aspect", 11, 768, AspectFile, [](const std::string& p) {
+         AspectSet s;
+         s.rows = 3;
+         return WriteAspect(p, s);
+       }},
+      {"GE", 16, 876, GEmedicalFile, [](const std::string& p) {
+         GESet s;
+         s.f = 5;
+         return WriteGE(p, s);
+       }},
+      {"MacFID", 23, 3072, MacFIDFile, [](const std::string& p) { return WriteMacFID(p, MacFIDSet{}); }},
+      {"MacNMR", 19, 2048, MacNMRFile, [](const std::string& p) { return WriteMacNMR(p, MacNMRSet{}); }},
+      {"Orle-MR", 9, 512, OrleFile, [](const std::string& p) {
+         OrleSet s = Orle1D();
+         s.baseline = 1;
+         s.integrals = {{1, 2}, {3, 4}};
+         return WriteOrle(p, s);
+       }},
+  };
+  uint32_t seed = 9001;
+  for (const SingleFileFormat& f : formats) {
+    FuzzSingleFile(f, seed++, 200);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(VendorFuzz, MutatedXEasyParametersAndOrleSidecars) {
+  TempDir dir;
+  const std::string parameters = XEasyParameters(
+      {XEasyLine("Number of dimensions", "2"), XEasyLine("Spectrometer frequency in w1", "600"),
+       XEasyLine("Spectrometer frequency in w2", "60"), XEasyLine("Spectral sweep width in w1", "12"),
+       XEasyLine("Spectral sweep width in w2", "30"), XEasyLine("Maximum chemical shift in w1", "11"),
+       XEasyLine("Maximum chemical shift in w2", "135"), XEasyLine("Size of spectrum in w1", "8"),
+       XEasyLine("Size of spectrum in w2", "16"), XEasyLine("Identifier for dimension w1", "H"),
+       XEasyLine("Identifier for dimension w2", "N")});
+  WriteTestFile(dir.file("x.16"), std::string(2 * 8 * 16, '\x05'));
+  const int16_t box[4] = {1, 2, 3, 4};
+  const std::string sidecar = AppleDouble(
+      "MR4D", ResourceFork({{"Phas", 3, "", OrlePhase(1, 2)},
+                            {"Comm", 128, "xt", OrleComment("text", 9, 10, 1, box)},
+                            {"Comm", 129, "xr", OrleComment(OrleArrowContent(20, 2), 0, 30, 3, box)}}));
+  WriteOrle(dir.file("o"), Orle1D());
+  Mutator m(5150);
+  int accepted = 0, decoded = 0;
+  for (int i = 0; i < 800; ++i) {
+    if (i % 2 == 0) {
+      std::string t = parameters;
+      m.text(t);
+      if (m.below(2)) m.text(t);
+      WriteTestFile(dir.file("x.param"), t);
+      DecodeAccepted(XEasyFile(dir.file("x.param")), 6, accepted, decoded);
+    } else {
+      std::string s = sidecar;
+      m.bytes(s, 0, s.size());
+      m.bytes(s, 0, s.size());
+      m.truncate(s);
+      WriteTestFile(dir.file("._o"), s);
+      DecodeAccepted(OrleFile(dir.file("o")), 9, accepted, decoded);
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(decoded, 400);
+  EXPECT_EQ(decoded, accepted);
 }

@@ -159,6 +159,19 @@ TEST(Inspect, OtherVendorFilesMatchTheirExpectedSummaries) {
   }
 }
 
+// What the legend and the title editor take from the vendor files of Bruker, Varian and JCAMP-DX
+// data sets, and the parameter file each would show.
+TEST(Inspect, DetailsOfTheVendorFiles) {
+  REQUIRE_SHARED_DATA("bruker");
+  REQUIRE_SHARED_DATA("varian");
+  REQUIRE_SHARED_DATA("jcamp");
+  InspectRun r = InspectInDataFolder(
+      "--details bruker/cyclosporin_1h/1/acqus bruker/nowick_1h_bigendian/1/acqus bruker/aspirin_1h_bigendian/1/acqus "
+      "varian/ketobutyric_tnnoesy_int32.fid/fid varian/problem74_ghsqc_2d.fid/fid jcamp/aspirin_1h_fid_ntuples/1h.fid.dx");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, ReadTestFile(std::string(VOSK_INSPECT_EXPECTED) + "/details.txt"));
+}
+
 // A manager file: its experiments with the paths resolved against where the file lies, peaks,
 // resonances and options; a damaged one prints the detection's alert.
 TEST(Inspect, AManagerFilePrintsTheManager) {

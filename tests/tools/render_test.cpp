@@ -84,6 +84,7 @@ TEST(Render, MadeUpSpectraMatchTheirGoldenImages) {
       {"2d_fast_redblue", {"--mode", "0", "--map", "2", "fixture:2d"}},
       {"rows_whitewashed", {"--mode", "4", "fixture:rows"}},
       {"rows_mosaic", {"--mode", "6", "fixture:rows"}},
+      {"1d_notes", {"--notes", "fixture:1d"}},
   };
   const bool update = std::getenv("VOSK_UPDATE_GOLDEN") != nullptr;
   TempDir dir;
@@ -114,6 +115,20 @@ TEST(Render, ThePdfHasThePageSizeTheTitleAndTheIntegralValues) {
   EXPECT_NE(text.find("fixture:1d-integrals"), std::string::npos) << text;
   // The tilt-corrected doublet's value stands in parentheses.
   EXPECT_NE(text.find("("), std::string::npos) << text;
+}
+
+TEST(Render, NotesInThePdfKeepTheirWordsAndThePdfNoteStaysVector) {
+  TempDir dir;
+  ASSERT_EQ(Render({"--notes", "fixture:1d", QString::fromStdString(dir.file("n.png")),
+                    QString::fromStdString(dir.file("n.pdf"))}),
+            0);
+  std::string text = RunTool("pdftotext", {QString::fromStdString(dir.file("n.pdf")), "-"});
+  for (const char* words : {"Vosk note CH", "second line", "Unicode caf\xC3\xA9 note", "Outlined", "anchored label"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << " in " << text;
+  // The one raster image is the PNG note's (40 x 30); the PDF note came through as vector drawing.
+  std::string images = RunTool("pdfimages", {"-list", QString::fromStdString(dir.file("n.pdf"))});
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 3) << images;
+  EXPECT_NE(images.find("   40    30 "), std::string::npos) << images;
 }
 
 // A data set integrated from the command line: the first region reads 1.00, the automatic

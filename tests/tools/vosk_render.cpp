@@ -8,7 +8,8 @@
 //   --dashed       negative contours dashed ("iPrintDashedLines")
 //   --size WxH     page size in points (default 600x400)
 //   --scale S      image pixels per point (default 1)
-//   --font NAME    font of the title and labels (default "DejaVu Sans")
+//   --font NAME    font of the title, labels and notes (default "DejaVu Sans")
+//   --notes        notes of every kind on the page, drawn after the spectrum
 //   --baseline     the automatic baseline of the menu, before any integration
 //   --integrate R  an integral over R = FROM:TO (ppm; the first one reads 1), or R = auto for
 //                  the automatic integration; repeatable, run in order. Both open INPUT as a
@@ -29,6 +30,7 @@
 #include "document/baselinecommands.h"
 #include "document/integralcommands.h"
 #include "document/nmrdocument.h"
+#include "document/notedrawing.h"
 #include "document/page.h"
 #include "document/spectrumdrawing.h"
 #include "import/decoder.h"
@@ -38,12 +40,13 @@
 #include "platform/services.h"
 #include "tests/tools/inspect_open.h"
 #include "tests/tools/render_fixtures.h"
+#include "tests/tools/render_notes.h"
 
 namespace {
 
 struct Options {
   std::string input, png, pdf, font = "DejaVu Sans";
-  bool processed = false, dashed = false, baseline = false;
+  bool processed = false, dashed = false, baseline = false, notes = false;
   std::vector<std::string> integrate;  // "auto", or "FROM:TO"
   int mode = -1, map = 0;
   double width = 600, height = 400, scale = 1;
@@ -51,8 +54,9 @@ struct Options {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--size WxH] [--scale S] "
-               "[--font NAME] [--baseline] [--integrate auto|FROM:TO]... INPUT OUT.png [OUT.pdf]\n");
+               "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--notes] [--size WxH] "
+               "[--scale S] [--font NAME] [--baseline] [--integrate auto|FROM:TO]... INPUT OUT.png "
+               "[OUT.pdf]\n");
   return 2;
 }
 
@@ -77,6 +81,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.processed = true;
     } else if (a == "--dashed") {
       o.dashed = true;
+    } else if (a == "--notes") {
+      o.notes = true;
     } else if (a == "--baseline") {
       o.baseline = true;
     } else if (a == "--integrate") {
@@ -233,6 +239,14 @@ int main(int argc, char** argv) {
   ScaleLayout(layout, *spectrum);
   IntegralInfo info{&regions, normalization, page->integralDigits, static_cast<double>(page->fontSize)};
   const IntegralInfo* integrals = regions.empty() ? nullptr : &info;
+  // The notes belong to a document showing the page (which it does not own).
+  NMRdocument noted;
+  noted.page = page.get();
+  noted.zoom = 1;
+  if (o.notes) {
+    layout.mode |= kModeNotes | kModeLabels;
+    AddRenderNotes(noted.notes, *page, o.font);
+  }
 
   auto draw = [&](DrawContext& ctx, double resolution) {
     ctx.selectFont(o.font, page->fontSize);
@@ -244,6 +258,7 @@ int main(int argc, char** argv) {
     ctx.strokeRect({layout.box.x, layout.box.y, layout.box.width, layout.box.height});
     ctx.restoreGState();
     DrawSpectrum(*spectrum, ctx, layout, integrals, resolution);
+    DrawAllNotes(noted, ctx, layout);
   };
   auto image = RenderImage(o.width, o.height, o.scale, [&](DrawContext& ctx) { draw(ctx, 1 / o.scale); });
   if (!image || !SavePng(*image, o.png)) {
