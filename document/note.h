@@ -16,7 +16,9 @@
 #include "platform/plist.h"
 
 struct FIDAttachment;
+class DrawContext;
 struct Layout;
+struct PageRect;
 struct NMRdocument;
 
 // Re-maps the anchors of the notes after the spectrum's axes were permuted; from and to name
@@ -85,3 +87,42 @@ PValue LabelsToProperty(NoteList& notes);
 // document). Dictionaries of an unknown kind, without their keys or with wrong types are
 // skipped.
 NoteList LabelsFromProperty(const PValue& array, uint32_t base);
+
+// ---- selection, hits and reshaping ----
+// Selects the given note alone, or the drawn notes inside the rubber band of the layout (every
+// drawn note without a layout); clear deselects the others first. Nothing unless the spectrum is
+// transformed, the layout shows notes and there are notes. True when any note got selected.
+bool SelectNotes(NMRdocument& doc, const Layout* layout, Note* note, bool clear);
+// The topmost drawn note under a view point (y up, in view points), and whether one of its
+// handles is under it.
+Note* NoteHit(NMRdocument& doc, bool* handle, double viewX, double viewY);
+// Drags a handle of the note to a view point.
+void BendNote(Note& note, NMRdocument& doc, double viewX, double viewY);
+// Anchors from the box.
+void FixNote(Note& note, NMRdocument& doc);
+// A page point (y counted from the page top) in ppm (intensity on the vertical axis of a 1D
+// plot), kept within the span of the visible fragments.
+NotePoint FixFrequency(NotePoint point, NMRdocument& doc);
+// Moves every selected note by dx, dy page points (y down).
+void NudgeClips(NMRdocument& doc, int dx, int dy);
+// Places the note box from a view rectangle: mode 0 scales it by the zoom, mode 1 also remembers
+// it, mode 2 uses the remembered one (and copies it into a given rectangle).
+void SetNotePosition(Note& note, int mode, PageRect* rect, NMRdocument& doc);
+
+// ---- styles and the note menu ----
+// With a colour every selected note takes it (and kNoteOwnColor) and none is returned; without,
+// the first selected note.
+Note* ChangeLabelsColor(NoteList& notes, const RGBColor* color);
+// Every selected text or structure takes the font and size; true when any changed.
+bool ChangeFontToLabels(NoteList& notes, const std::string& font, int size);
+// Declares the font of the topmost selected text or structure; false when there is none.
+bool DeclareFontForNotes(const NoteList& notes);
+// A selected text or structure grows by 3/2 or shrinks by 2/3, within 7-255 points.
+void LargerFont(Note& note, bool larger);
+// The note menu on the selected notes (tag as in the menu: 10 help, 41-47 anchoring, order,
+// sizes and colour, 51-56 alignment, 61-62 conversions, 71-75 style toggles, 81-83 box sizes,
+// 91-92 hydrogens, 101 the editor).
+void ContextualNote(Note* clicked, NMRdocument& doc, int tag);
+// The overlay highlight of the selected notes: boxes filled in the current fill colour, then
+// their handles as 8 x 8 squares.
+void HiliteNotes(NMRdocument& doc, DrawContext& ctx);

@@ -141,7 +141,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
   for (int i = 1; i <= 3; ++i) fid->FTpref[i] = ModeCode(records[i], i, axes.dimensions, e);
   // 5. The time shift of the last dimension.
   const float shift = h.f32(508);
-  fid->frame[e].timeshift = std::isfinite(shift) ? -shift : 0;
+  fid->frame[e].timeshift = std::isfinite(shift) ? 0.0f - shift : 0;  // no shift: +0
   // A processed size of 0 gives no conversion of stored positions.
   const bool positions = records[e].processed > 0 && (axes.dimensions == 1 || axes.step2 != 0);
 

@@ -86,6 +86,8 @@ void PlaySound(const char* name) { Services().playSound(name ? name : ""); }
 
 void SetCursor(int code) { Services().setCursor(code); }
 
+void DeclareFontSelection(const std::string& font, double size) { Services().declareFontSelection(font, size); }
+
 std::string ResourceFolder() {
   if (const char* env = std::getenv("VOSK_RESOURCES"); env && *env) return env;
   return VOSK_RESOURCE_DIR;

@@ -24,6 +24,12 @@ class ServiceBackend {
   // Runs fn on the next turn of the event loop (the recording backend keeps it until
   // runPosted()).
   virtual void post(std::function<void()> fn) = 0;
+  // Tells the shared font chooser which font (PostScript name) and size are selected; nothing
+  // until a font chooser exists.
+  virtual void declareFontSelection(const std::string& font, double size) {
+    (void)font;
+    (void)size;
+  }
 };
 
 // Records every call; alerts return at once as if OK was pressed.
@@ -55,6 +61,7 @@ class RecordingServices : public ServiceBackend {
     return true;
   }
   void post(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+  void declareFontSelection(const std::string& font, double size) override { fonts.push_back({font, size}); }
   // Runs what was posted, as the event loop would.
   void runPosted();
 
@@ -65,6 +72,11 @@ class RecordingServices : public ServiceBackend {
   std::vector<int> cursors;
   std::vector<std::string> opened;
   std::vector<std::function<void()>> posted;
+  struct FontSelection {
+    std::string font;
+    double size;
+  };
+  std::vector<FontSelection> fonts;
 };
 
 ServiceBackend& Services();
@@ -81,6 +93,8 @@ bool RunQuestionAlert(std::string_view message, std::string_view informative, st
                       std::string_view alternateButton);
 // A named sound ("Glass", "Hero", "Ping", ...); without a name, the beep.
 void PlaySound(const char* name = nullptr);
+// The font chooser shows this font and size as the selection.
+void DeclareFontSelection(const std::string& font, double size);
 // Cursor by code: tool cursors 1-11, 30 busy, 101-122 system shapes, anything else the arrow.
 void SetCursor(int code);
 

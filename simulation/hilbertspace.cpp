@@ -11,7 +11,7 @@
 uint64_t HilbertSpaceBytes(int nuclei, bool perNucleusWidths) {
   const uint64_t states = uint64_t(1) << nuclei;
   const uint64_t square = states * states;
-  uint64_t bytes = square * (1 + 3 * sizeof(double)) + states * (1 + sizeof(double) + sizeof(int32_t));
+  uint64_t bytes = square * (1 + 3 * sizeof(double)) + states * (1 + sizeof(double) + 2 * sizeof(int32_t));
   if (perNucleusWidths) bytes += square * (sizeof(int32_t) + sizeof(float));
   return bytes;
 }

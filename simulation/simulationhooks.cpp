@@ -2,19 +2,21 @@
 
 #include <utility>
 
-#include "core/spectrum.h"
-#include "document/nmrdocument.h"
+#include "core/displaybuffer.h"
+#include "document/documenthooks.h"
 #include "import/importhooks.h"
+#include "simulation/simulatedspectrum.h"
 
 namespace {
 
-struct Hooks {
+struct SimulationHooks {
   ForeignSimulHook foreignSimul;
   DefinitionSheetOpener definitionSheet;
+  DrawerRefresher drawerRefresher;
 };
 
-Hooks& Registry() {
-  static Hooks hooks;
+SimulationHooks& Registry() {
+  static SimulationHooks hooks;
   return hooks;
 }
 
@@ -25,6 +27,10 @@ DefinitionSheetOpener SetDefinitionSheetOpener(DefinitionSheetOpener hook) {
   return std::exchange(Registry().definitionSheet, std::move(hook));
 }
 
+DrawerRefresher SetDrawerRefresher(DrawerRefresher hook) {
+  return std::exchange(Registry().drawerRefresher, std::move(hook));
+}
+
 std::optional<QTable> ForeignSimul(Theoric& t) {
   return Registry().foreignSimul ? Registry().foreignSimul(t) : std::nullopt;
 }
@@ -33,9 +39,8 @@ void ChangeQParameters(Theoric& t) {
   if (Registry().definitionSheet) Registry().definitionSheet(t);
 }
 
-void ShowTheoric(Theoric& t, int) {
-  if (t.spectrum) t.spectrum->flags |= kSpecBufferStale;
-  if (t.document) Refresh(*t.document, 3);
+void RefreshDrawer(Theoric& t) {
+  if (Registry().drawerRefresher) Registry().drawerRefresher(t);
 }
 
 void InstallSimulationHooks() {
@@ -46,4 +51,14 @@ void InstallSimulationHooks() {
     const auto* t = dynamic_cast<const Theoric*>(&theory);
     return t ? VirtualFrequency(*t) : 0.0f;
   });
+  SetTheoricDataPointsHook([](Spectrum& spectrum) {
+    if ((spectrum.flags & kSpecSimulated) && spectrum.face)
+      TheoricDataPoints(*static_cast<Theoric*>(spectrum.face), spectrum);
+  });
+  ::Hooks().livingTheory = [](NMRdocument& doc, Spectrum& spectrum) {
+    if ((spectrum.flags & kSpecSimulated) && spectrum.face) LivingTheory(*static_cast<Theoric*>(spectrum.face), &doc, spectrum);
+  };
+  ::Hooks().goForChange = [](NMRdocument& doc) {
+    if (Theoric* t = SimulationOf(doc)) GoForChange(*t);
+  };
 }

@@ -106,6 +106,7 @@ bool CreateSpaces(Theoric& t, bool exchange) {
   }
   for (size_t i = systems->size(); i <= size_t(kMaxSystems); ++i) t.firstSpace[i] = int16_t(total);
   if (exchange) {
+    if (total != t.numberOfSystems) return false;  // exchange needs systems without X nuclei
     t.exchange = CreateLiouville(t.numberOfSystems, t.spaces.data());
     if (!t.exchange) return false;
   } else {

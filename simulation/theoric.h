@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/spectrum.h"
 #include "import/fid.h"
 #include "platform/plist.h"
 #include "simulation/hilbertspace.h"
 
 struct NMRdocument;
-struct Spectrum;
 struct LiouvilleSpace;
 
 // Parameter types: index of AllowedMin/AllowedMax and of the meaning letters.
@@ -65,8 +65,8 @@ inline constexpr uint32_t PackReference(int subject, int partner, int system) {
 
 inline constexpr int kMaxSystems = 30;
 inline constexpr int kMaxSkeletonLength = 511;
-// Nuclei of the largest system the engine builds: 4096 product states, four matrices of 4096^2
-// doubles (about 400 MB) per space.
+// Nuclei of the largest system the engine builds: 4096 product states, three matrices of 4096^2
+// doubles and the transition mask (about 420 MB) per space.
 inline constexpr int kMaxNucleiPerSystem = 12;
 // All the spaces of a simulation together may not ask for more.
 inline constexpr uint64_t kSpaceMemoryBudget = uint64_t(1) << 30;  // bytes
@@ -119,6 +119,7 @@ struct Theoric : FIDAttachment {
   NMRdocument* document = nullptr;
   Spectrum* spectrum = nullptr;
   std::unique_ptr<TheoricDrawer> drawer;
+  NMRFrame ownFrame;  // the frame of the points while no spectrum is attached (headless use)
 
   Theoric();
   ~Theoric() override;

@@ -440,3 +440,39 @@ TEST_F(BrukerTest, APipeForAParameterFileHoldsNothingUp) {
   XFileResult none = open("fid");
   EXPECT_TRUE(none.isNone());
 }
+
+TEST_F(BrukerTest, ProcessedCubeInSubMatricesAtTheVendorScale) {
+  write("acqus", ParameterText(DirectKeys(16)));
+  write("acqu2s", ParameterText(IndirectKeys(4)));
+  write("acqu3s", ParameterText(IndirectKeys(2)));
+  // Sub-matrices of 4 x 2 x 1 points: procs is the direct dimension (frame 3), proc2s frame 2,
+  // proc3s frame 1.
+  auto processing = [](int si, int xdim) {
+    return ParameterText({{"BYTORDP", "0"}, {"DTYPP", "0"}, {"NC_proc", "-1"}, {"OFFSET", "10"}, {"SI", std::to_string(si)},
+                          {"STSI", std::to_string(si)}, {"STSR", "0"}, {"XDIM", std::to_string(xdim)}});
+  };
+  write("pdata/1/procs", processing(8, 4));
+  write("pdata/1/proc2s", processing(4, 2));
+  write("pdata/1/proc3s", processing(2, 1));
+  auto value = [](int x, int y, int z) { return z * 100 + y * 10 + x; };
+  std::vector<int32_t> stored;
+  for (int tz = 0; tz < 2; ++tz)
+    for (int ty = 0; ty < 2; ++ty)
+      for (int tx = 0; tx < 2; ++tx)
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < 4; ++x) stored.push_back(value(tx * 4 + x, ty * 2 + y, tz));
+  write("pdata/1/3rrr", Int32Bytes(stored, false));
+  XFileResult r = open();
+  ASSERT_TRUE(r.fid);
+  EXPECT_EQ(r.fid->intensityExponent, -1);
+  EXPECT_EQ(r.fid->subMatrix[3], 4);
+  EXPECT_EQ(r.fid->subMatrix[2], 2);
+  EXPECT_EQ(r.fid->subMatrix[1], 1);
+  Spectrum s;
+  ASSERT_EQ(ReadFID(*r.fid, s), 0);
+  ASSERT_EQ(s.Rdata.size(), 64u);
+  for (int z = 0; z < 2; ++z)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(s.Rdata[(z * 4 + y) * 8 + x], value(x, y, z) * 0.5f) << x << " " << y << " " << z;
+}

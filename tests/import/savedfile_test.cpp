@@ -297,3 +297,36 @@ TEST_F(SavedFileTest, BrukerProcessedDataKeepTheirDocumentInPdata) {
   ASSERT_TRUE(p.fid);
   EXPECT_EQ(p.fid->file, exp + "/pdata/1/1r");
 }
+
+// A saved document of processed Bruker data takes the storage of the points from the processing
+// parameters beside them again.
+TEST(SavedBrukerProcessed, SubMatricesAndScaleFromTheProcessingParameters) {
+  TempDir dir;
+  PValue s = Spectroscopy();
+  s.set("raw data file", PValue::String("2rr"));
+  s.set("highest t-index", PValue::Integer(0));
+  s.remove("interleaved");
+  // As the importer leaves a 2D: the direct dimension is frame 2.
+  PValue frames = PValue::Array();
+  frames.append(FrameDictionary(0, 0, 0, "-"));
+  frames.append(FrameDictionary(1, 64, 100.6, "C"));
+  frames.append(FrameDictionary(2, 1000, 400.1, "H"));
+  frames.append(FrameDictionary(3, 0, 0, "-"));
+  s.set("NMR coordinates", std::move(frames));
+  s.set("x index", PValue::Integer(2));
+  s.set("y index", PValue::Integer(1));
+  WriteTestFile(dir.file("2rr"), std::string(64 * 1000 * 4, '\0'));
+  WriteTestFile(dir.file("procs"), "##$NC_proc= -3\n##$SI= 1000\n##$XDIM= 250\n");
+  WriteTestFile(dir.file("proc2s"), "##$SI= 64\n##$XDIM= 16\n");
+  std::unique_ptr<FID> fid = RestoreFID(&s, dir.file("plist.vosk"));
+  ASSERT_TRUE(fid);
+  EXPECT_EQ(fid->intensityExponent, -3);
+  EXPECT_EQ(fid->subMatrix[2], 250);
+  EXPECT_EQ(fid->subMatrix[1], 16);
+  // Not processed data: nothing is looked for.
+  s.set("highest t-index", PValue::Integer(2));
+  fid = RestoreFID(&s, dir.file("plist.vosk"));
+  ASSERT_TRUE(fid);
+  EXPECT_EQ(fid->intensityExponent, 0);
+  EXPECT_EQ(fid->subMatrix[2], 0);
+}

@@ -2,7 +2,10 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <vector>
 
 #include "tests/support/testsupport.h"
 
@@ -26,10 +29,43 @@ SimulateRun Simulate(const std::string& args) {
   return r;
 }
 
+std::vector<std::pair<double, double>> ReadPoints(const std::string& csv) {
+  std::vector<std::pair<double, double>> points;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    const size_t comma = line.find(',');
+    if (comma == std::string::npos) break;
+    points.emplace_back(std::stod(line.substr(0, comma)), std::stod(line.substr(comma + 1)));
+  }
+  return points;
+}
+
 }  // namespace
 
+// The points of a line spectrum and of a two-site exchange, within 1e-6 of their peak.
+TEST(Simulate, PointsMatchTheirExpectedFiles) {
+  for (const char* name : {"ab", "exchange"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    SimulateRun r = Simulate("'" + TestDataDir() + "/simulation/" + name + ".spins' --points " + dir.file("p.csv"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    const auto got = ReadPoints(ReadTestFile(dir.file("p.csv")));
+    const auto expected = ReadPoints(ReadTestFile(std::string(VOSK_SIMULATE_EXPECTED) + "/" + name + ".csv"));
+    ASSERT_EQ(got.size(), expected.size());
+    ASSERT_GT(got.size(), 100u);
+    double peak = 0;
+    for (const auto& p : expected) peak = std::max(peak, std::fabs(p.second));
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_NEAR(got[i].first, expected[i].first, 1e-6) << i;
+      ASSERT_NEAR(got[i].second, expected[i].second, 1e-6 * peak) << i;
+    }
+  }
+}
+
 TEST(Simulate, FixturesMatchTheirExpectedSummaries) {
-  for (const char* name : {"ab", "aliases", "aaxx", "threesites"}) {
+  for (const char* name : {"ab", "aliases", "aaxx", "threesites", "exchange"}) {
     SCOPED_TRACE(name);
     SimulateRun r = Simulate("'" + TestDataDir() + "/simulation/" + name + ".spins'");
     EXPECT_EQ(r.status, 0);

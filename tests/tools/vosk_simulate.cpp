@@ -1,7 +1,8 @@
-// vosk-simulate [FILE.spins]: restores the spin systems of a ".spins" file or saved simulation
-// (none: a new default simulation) and prints a stable summary: the skeleton, the parameter
-// table, the Hilbert spaces and the lines of each space. A file that cannot be read prints a
-// message and exits 1. A test-only tool.
+// vosk-simulate [FILE.spins] [--points OUT.csv]: restores the spin systems of a ".spins" file or
+// saved simulation (none: a new default simulation) and prints a stable summary: the skeleton,
+// the parameter table, the Hilbert spaces, the frame of the simulated spectrum and the lines of
+// each space; --points writes the simulated points (frequency in Hz, value) as CSV. A file that
+// cannot be read prints a message and exits 1. A test-only tool.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "core/preferences.h"
 #include "platform/services.h"
+#include "platform/atomicfile.h"
 #include "simulation/engine.h"
+#include "simulation/simulatedspectrum.h"
 #include "simulation/theoric.h"
 
 namespace {
@@ -64,21 +67,45 @@ void PrintLines(const Theoric& t) {
   }
 }
 
+void PrintFrame(Theoric& t) {
+  const NMRFrame& f = SimulationFrame(t);
+  std::printf("frame %d points from %.6f ppm over %.6f ppm at %g MHz; first point %.6f Hz, %.6f Hz per point\n",
+              f.pts, f.start, f.range, f.MHz, FirstPointHz(t), HzPerPoint(t));
+}
+
+bool WritePoints(Theoric& t, const std::string& path) {
+  std::vector<float> points;
+  TheoricPlot(t, points);
+  std::string csv = "Hz,value\n";
+  char row[64];
+  for (size_t k = 0; k < points.size(); ++k) {
+    std::snprintf(row, sizeof row, "%.6f,%.9g\n", FirstPointHz(t) - double(k) * HzPerPoint(t), points[k]);
+    csv += row;
+  }
+  return WriteFileAtomically(path, csv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: vosk-simulate [FILE.spins]\n");
-    return 2;
+  std::string file, csv;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--points" && i + 1 < argc) csv = argv[++i];
+    else if (file.empty() && a.rfind("--", 0) != 0) file = a;
+    else {
+      std::fprintf(stderr, "usage: vosk-simulate [FILE.spins] [--points OUT.csv]\n");
+      return 2;
+    }
   }
   InstallServices(std::make_unique<RecordingServices>());
   SetUpPreferences();
   std::unique_ptr<Theoric> t;
-  if (argc == 2) {
-    std::optional<PValue> file = ReadPlistFile(argv[1]);
-    const PValue* spins = file ? file->find("spin systems") : nullptr;
+  if (!file.empty()) {
+    std::optional<PValue> contents = ReadPlistFile(file);
+    const PValue* spins = contents ? contents->find("spin systems") : nullptr;
     if (!spins || !spins->isDict()) {
-      std::printf("cannot read spin systems from %s\n", argv[1]);
+      std::printf("cannot read spin systems from %s\n", file.c_str());
       return 1;
     }
     t = RestoreTheory(*spins);
@@ -89,9 +116,15 @@ int main(int argc, char** argv) {
               t->exchange ? "on" : "off");
   PrintTable(*t);
   PrintSpaces(*t);
-  std::printf("total lines %d\n", UpdateAllSpaces(*t));
+  std::printf("total lines %d\n", MakeLines(*t));
+  PrintFrame(*t);
   PrintLines(*t);
+  int status = 0;
+  if (!csv.empty() && !WritePoints(*t, csv)) {
+    std::printf("cannot write %s\n", csv.c_str());
+    status = 1;
+  }
   for (const RecordingServices::Alert& a : RecordedServices()->alerts)
     std::printf("alert %s: %s\n", a.title.c_str(), a.message.c_str());
-  return 0;
+  return status;
 }
