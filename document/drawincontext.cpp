@@ -35,6 +35,19 @@ class DrawingSpeed {
   bool saved_;
 };
 
+// The caller's graphics state comes back when the page is drawn (a replica box is drawn into its
+// host's page).
+class GStateScope {
+ public:
+  explicit GStateScope(DrawContext& ctx) : ctx_(ctx) { ctx_.saveGState(); }
+  ~GStateScope() { ctx_.restoreGState(); }
+  GStateScope(const GStateScope&) = delete;
+  GStateScope& operator=(const GStateScope&) = delete;
+
+ private:
+  DrawContext& ctx_;
+};
+
 // The header lines above the main layout: on screen the optional title (with "iDisplayTitle");
 // printed, the file name and the date ("iPrintFileName", "iPrintDate"), each a line lower, then
 // the optional title ("iPrintTitle"); nothing on a PDF copy.
@@ -129,6 +142,7 @@ void DrawInContext(NMRdocument& doc, DrawContext& ctx, double zoom) {
   if (!doc.page || doc.page->layouts.empty()) return;
   const PageLook look = LookOfPage(doc, zoom);
   DrawingSpeed speed(look.ownView);
+  GStateScope scope(ctx);
   Page& page = *doc.page;
 
   // 1.-2. Font, background, ink.
