@@ -5,6 +5,7 @@
 
 #include "core/preferences.h"
 #include "crosspeaks/crosspeaks.h"
+#include "document/molecules.h"
 #include "platform/userdefaults.h"
 #include "simulation/simulationhooks.h"
 
@@ -20,6 +21,7 @@ bool LaunchVosk(const QStringList& files) {
   SetUpPreferences();
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
+  InstallPictureAndMoleculeHooks();
   (void)files;  // opened once the opening road exists
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
