@@ -167,8 +167,8 @@ XFileResult ReadXFile(Dossier* dossier, bool alertOnFailure, std::unique_ptr<FID
         }
       }
     } else if (result.format == kFormatCrossPeaks) {
+      // A damaged manager file fails like any other file.
       result.crossPeaksManager = OpenCrossPeaksManagerFile(dossier->path);
-      return result;
     } else if (result.format == kFormatFrontDocument) {
       return result;
     } else {
