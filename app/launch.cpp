@@ -6,6 +6,8 @@
 #include "core/preferences.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
+#include "shell/variandialog.h"
+#include "shell/viewwindow.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -20,7 +22,12 @@ bool LaunchVosk(const QStringList& files) {
   SetUpPreferences();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  (void)files;  // opened once the opening road exists
+  InstallShellWindows();
+  InstallVarianDialog();
+  // Until the program has its own window controller, each file opens in a plain window.
+  bool opened = false;
+  for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
+  if (opened) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
   gStartWindow->setWindowTitle("Vosk");
