@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
+#include "shell/fontpanel.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
 #include "simulation/simulationhooks.h"
@@ -24,6 +25,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallPictureAndMoleculeHooks();
   InstallShellWindows();
   InstallVarianDialog();
+  InstallFontPanel();
   // Until the program has its own window controller, each file opens in a plain window.
   bool opened = false;
   for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
