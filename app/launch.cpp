@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "core/preferences.h"
+#include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
 #include "shell/fontpanel.h"
@@ -21,6 +22,7 @@ QMainWindow* gStartWindow = nullptr;
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
+  InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
   InstallShellWindows();
