@@ -7,6 +7,10 @@
 #include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
+#include "shell/fontpanel.h"
+#include "shell/variandialog.h"
+#include "shell/viewwindow.h"
+#include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -22,7 +26,13 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  (void)files;  // opened once the opening road exists
+  InstallWrapperWindows();
+  InstallVarianDialog();
+  InstallFontPanel();
+  // Until files are opened through the application, each opens in its document window.
+  bool opened = false;
+  for (const QString& file : files) opened = OpenWrapperWindow(file.toStdString()) || opened;
+  if (opened) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
   gStartWindow->setWindowTitle("Vosk");
