@@ -72,7 +72,7 @@ OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host)
   return OpenGuestDocument(path, mode, host);
 }
 
-void DelayedRefresh(NMRdocument& doc) {
+void RefreshLater(NMRdocument& doc) {
   if (Hooks().delayedRefresh) return Hooks().delayedRefresh(doc);
   Refresh(doc, 1);
 }

@@ -149,7 +149,8 @@ void DoPageSetup(NMRdocument& doc);
 bool RestoreSavedDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
 // The installed opener, else the document core's own (see processFile).
 OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host);
-void DelayedRefresh(NMRdocument& doc);
+// The installed delayed redraw, else a redraw at once.
+void RefreshLater(NMRdocument& doc);
 // The installed replay, else the document's own. Reload is false when the data could not be
 // read again (the document is left as it was).
 bool PerformPlan(NMRdocument& doc, uint32_t word);

@@ -119,5 +119,5 @@ void DrawAllGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool 
     else if (withReplicas)
       DrawReplica(host, g, ctx);
   }
-  if (later) DelayedRefresh(host);
+  if (later) RefreshLater(host);
 }

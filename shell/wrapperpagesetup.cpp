@@ -102,6 +102,7 @@ void Wrapper::toggleColorPanel(const RGBColor& colour) {
 
 void InstallWrapperWindows() {
   Hooks().createWindow = CreateWrapperWindow;
+  Hooks().delayedRefresh = DelayedRefresh;
   Hooks().pageSetup = [](NMRdocument& doc) {
     if (auto* w = dynamic_cast<Wrapper*>(doc.window)) w->runPageLayout();
   };
