@@ -1,6 +1,7 @@
 // Keys and the wheel on synthetic documents, through Qt events translated as the view does.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <functional>
@@ -27,12 +28,22 @@ struct ToolReset {
   ~ToolReset() { gTool = saved; }
 };
 
+// Qt's input devices belong to the application.
+void EnsureApp() {
+  static int argc = 1;
+  static char name[] = "test_document";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+}
+
 int Press(NMRdocument& doc, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+  EnsureApp();
   QKeyEvent e(QEvent::KeyPress, key, mods, text);
   return DoKeyDown(doc, KeyCharacterOf(e), KeyModifiersOf(e));
 }
 
 void Wheel(NMRdocument& doc, QPoint angle, Qt::KeyboardModifiers mods = Qt::NoModifier, PagePoint at = {300, 300}) {
+  EnsureApp();
   QWheelEvent e(QPointF(at.x, at.y), QPointF(at.x, at.y), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase,
                 false);
   const WheelLines lines = WheelLinesOf(e);
@@ -43,6 +54,7 @@ void Wheel(NMRdocument& doc, QPoint angle, Qt::KeyboardModifiers mods = Qt::NoMo
 }  // namespace
 
 TEST(KeyTranslation, QtKeysAndModifiers) {
+  EnsureApp();
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
