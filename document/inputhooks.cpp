@@ -54,7 +54,6 @@ std::optional<std::string> InfoString(NMRdocument& doc, double viewX, double vie
 }
 
 void FlyAwayHelp(NMRdocument& doc, bool atPoint) { Call(TheInputHooks().flyAwayHelp, doc, atPoint); }
-void DoCopyCutClear(NMRdocument& doc, int mode) { Call(TheInputHooks().doCopyCutClear, doc, mode); }
 void ModifyFirstGuest(NMRdocument& doc, float factor, int dx) { Call(TheInputHooks().modifyGuest, doc, factor, dx); }
 void ParallelExtract(NMRdocument& doc, const std::vector<uint8_t>* recipe, int mode) {
   Call(TheInputHooks().parallelExtract, doc, recipe, mode);

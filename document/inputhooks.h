@@ -1,5 +1,5 @@
 // What the keys, the wheel, the contextual menu, extraction and the overlay reach outside the
-// document core: the tools and their read-outs, the clipboard commands, guests, the application
+// document core: the tools and their read-outs, guests, the application
 // shell (documents, monitor, tiling, dialogs, screens, miniatures), the multiplet manager, linked
 // cursors and the cross peaks manager. Each subsystem installs its hooks when it starts; until
 // then a hook does nothing, so that documents work headless and tests can record the calls.
@@ -33,8 +33,7 @@ struct InputHooks {
   std::function<DocPoint(NMRdocument&, PagePoint& view, bool skew)> docCoordsFromViewCoords;
   std::function<std::optional<std::string>(NMRdocument&, double viewX, double viewY)> infoString;
   std::function<void(NMRdocument&, bool atPoint)> flyAwayHelp;
-  // ---- clipboard and guests ----
-  std::function<void(NMRdocument&, int mode)> doCopyCutClear;
+  // ---- guests ----
   // On the first guest: amplification × factor (a replica box grows or shrinks), moved by dx points.
   std::function<void(NMRdocument&, float factor, int dx)> modifyGuest;
   // Guests follow an extraction: a recipe, or without one 0 re-extract, 1 their old page back.
@@ -80,7 +79,6 @@ void SetToolCursor(int cursor);
 DocPoint DocCoordsFromViewCoords(NMRdocument& doc, PagePoint& view, bool skew);
 std::optional<std::string> InfoString(NMRdocument& doc, double viewX, double viewY);
 void FlyAwayHelp(NMRdocument& doc, bool atPoint);
-void DoCopyCutClear(NMRdocument& doc, int mode);
 void ModifyFirstGuest(NMRdocument& doc, float factor, int dx);
 void ParallelExtract(NMRdocument& doc, const std::vector<uint8_t>* recipe, int mode);
 void HiliteUfo(NMRdocument& doc, DrawContext& ctx);

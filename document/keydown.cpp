@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 #include "core/pure.h"
 #include "document/brokenaxis.h"
+#include "document/clipboard.h"
 #include "document/commands.h"
 #include "document/inputhooks.h"
 #include "document/note.h"
@@ -162,7 +163,7 @@ int PageKey(KeyContext& k, bool next) {
 int DeleteKey(KeyContext& k, bool forward) {
   const bool notesShown = (k.L.mode & (kModeLabels | kModeNotes)) != 0;
   if (NotesSelected(k.doc) && notesShown)
-    hook::DoCopyCutClear(k.doc, 3);
+    DoCopyCutClear(k.doc, 3);
   else
     hook::ModifyFirstGuest(k.doc, 1, forward ? 1 : -1);
   return 3;
