@@ -10,6 +10,7 @@
 #include "shell/fontpanel.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
+#include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -25,10 +26,10 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  InstallShellWindows();
+  InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
-  // Until the program has its own window controller, each file opens in a plain window.
+  // Each file opens in its document window.
   bool opened = false;
   for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
   if (opened) return true;

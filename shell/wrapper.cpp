@@ -1,5 +1,7 @@
 #include "shell/wrapper.h"
 
+#include "shell/viewredraw.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,9 +56,7 @@ CloseAnswer AskOnWindow(QWidget* window, const CloseQuestion& q) {
 Wrapper::Wrapper(NMRdocument* doc) : doc_(doc) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  auto* content = new QWidget(this);
-  content->setAcceptDrops(true);
-  setCentralWidget(content);
+  setCentralWidget(NewDocumentView(doc, this));
   setGeometry(AvailableSpace());
   buildMenus();
   answerQuestion = [this](const CloseQuestion& q) { return AskOnWindow(this, q); };
@@ -177,7 +177,7 @@ bool Wrapper::trigger(int tag, bool button) {
 }
 
 void Wrapper::redraw(int mask) {
-  if (mask & 3) centralWidget()->update();
+  RedrawDocumentView(centralWidget(), mask);
 }
 
 void Wrapper::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
