@@ -29,9 +29,9 @@ bool LaunchVosk(const QStringList& files) {
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
-  // Each file opens in its document window.
+  // Until files are opened through the application, each opens in its document window.
   bool opened = false;
-  for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
+  for (const QString& file : files) opened = OpenWrapperWindow(file.toStdString()) || opened;
   if (opened) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -27,21 +27,8 @@
 #include "shell/tags.h"
 #include "shell/tooltipwindow.h"
 #include "shell/transparentview.h"
-#include "shell/viewredraw.h"
 
 PagePoint RightClickPosition;
-
-QWidget* NewDocumentView(NMRdocument* doc, QWidget* parent) { return new NMRView(doc, parent); }
-
-void RedrawDocumentView(QWidget* view, int mask) {
-  auto* v = dynamic_cast<NMRView*>(view);
-  if (!v) {
-    if (view && (mask & 3)) view->update();
-    return;
-  }
-  if (mask & 1) v->update();
-  if (mask & 2) v->overlay()->update();
-}
 
 NMRView::NMRView(NMRdocument* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
   setAttribute(Qt::WA_OpaquePaintEvent);

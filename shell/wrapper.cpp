@@ -1,7 +1,5 @@
 #include "shell/wrapper.h"
 
-#include "shell/viewredraw.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +16,10 @@
 #include "document/note.h"
 #include "document/tool.h"
 #include "platform/services.h"
+#include "import/detect.h"
+#include "shell/nmrview.h"
 #include "shell/printinfo.h"
+#include "shell/transparentview.h"
 #include "shell/tags.h"
 #include "shell/wrapperhooks.h"
 #include "shell/wrappervalidation.h"
@@ -56,20 +57,21 @@ CloseAnswer AskOnWindow(QWidget* window, const CloseQuestion& q) {
 Wrapper::Wrapper(NMRdocument* doc) : doc_(doc) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(kMinimumWidth, kMinimumHeight);
-  setCentralWidget(NewDocumentView(doc, this));
+  view_ = new NMRView(doc, this);
+  setCentralWidget(view_);
   setGeometry(AvailableSpace());
   buildMenus();
   answerQuestion = [this](const CloseQuestion& q) { return AskOnWindow(this, q); };
-  if (doc_) {
-    doc_->window = this;
-    doc_->overlayWindow = this;
-  }
+  if (doc_) doc_->window = this;
 }
 
 Wrapper::~Wrapper() {
+  CancelRedraw(this);
+  view_->setDoc(nullptr);
+  view_->overlay()->setDoc(nullptr);
   if (doc_ && !(doc_->flags & kDocDisposed)) {
     if (doc_->window == this) UnregisterDocument(*doc_);
-    doc_->window = doc_->overlayWindow = nullptr;
+    doc_->window = nullptr;
     DisposeDocument(*doc_);
   }
   doc_ = nullptr;
@@ -177,21 +179,31 @@ bool Wrapper::trigger(int tag, bool button) {
 }
 
 void Wrapper::redraw(int mask) {
-  RedrawDocumentView(centralWidget(), mask);
+  if (mask & 1) view_->update();
+  if (mask & 2) view_->overlay()->update();
 }
 
 void Wrapper::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
 std::string Wrapper::title() const { return QMainWindow::windowTitle().toStdString(); }
 
+// Screen points with the origin at the bottom-left of the primary screen.
+static double ScreenHeight() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() : 0;
+}
+
 PageRect Wrapper::contentRect() const {
-  const QRect g = centralWidget()->geometry();
-  return {double(geometry().x()), double(geometry().y()), double(g.width()), double(g.height())};
+  const QRect g(view_->mapToGlobal(QPoint(0, 0)), view_->size());
+  return {double(g.x()), ScreenHeight() - (g.y() + g.height()), double(g.width()), double(g.height())};
 }
 
 void Wrapper::setContentRect(const PageRect& r) {
-  const QSize extra = size() - centralWidget()->size();
-  setGeometry(int(r.x), int(r.y), int(r.width) + extra.width(), int(r.height) + extra.height());
+  const QSize extra = size() - view_->size();
+  const QPoint offset = view_->mapToGlobal(QPoint(0, 0)) - geometry().topLeft();
+  setGeometry(int(r.x) - offset.x(), int(ScreenHeight() - (r.y + r.height)) - offset.y(),
+              int(r.width) + extra.width(), int(r.height) + extra.height());
+  view_->update();
 }
 
 void Wrapper::showNow() {
@@ -254,6 +266,7 @@ void Wrapper::closeEvent(QCloseEvent* event) {
     }
   }
   closing_ = true;
+  view_->removeTips();
   if (doc_ && doc_->window == this) {
     UnregisterDocument(*doc_);
     doc_->window = nullptr;
@@ -301,5 +314,21 @@ bool CloseAllDocumentWindows() {
   for (QWidget* top : QApplication::topLevelWidgets())
     if (auto* w = qobject_cast<QMainWindow*>(top); w && dynamic_cast<Wrapper*>(w) && w->isVisible())
       if (!w->close()) return false;
+  return true;
+}
+
+bool OpenWrapperWindow(const std::string& path) {
+  Dossier dossier;
+  dossier.file = dossier.path = path;
+  FillDossier(dossier);
+  std::unique_ptr<FID> fid = ReadXFile(&dossier, true).fid;
+  if (!fid) return false;
+  std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(fid), true);
+  if (!doc) return false;
+  auto* window = dynamic_cast<Wrapper*>(doc->window);
+  if (!window) return false;
+  window->setTitle(CopyDocumentTitle(*doc));
+  window->adopt(std::move(doc));
+  window->showNow();
   return true;
 }

@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class NMRView;
 struct NMRdocument;
 
 class Wrapper : public QMainWindow, public ShellWindow, public WrapperUI {
@@ -72,6 +73,7 @@ class Wrapper : public QMainWindow, public ShellWindow, public WrapperUI {
   void pageLayoutDidEnd(bool ok);
   bool saveNow();
 
+  NMRView* view_ = nullptr;
   NMRdocument* doc_;
   std::unique_ptr<NMRdocument> owned_;
   SaveBaseline baseline_;
@@ -84,6 +86,9 @@ class Wrapper : public QMainWindow, public ShellWindow, public WrapperUI {
 bool CreateWrapperWindow(NMRdocument& doc);
 // Installs CreateWrapperWindow and the page set-up hooks of the document core.
 void InstallWrapperWindows();
+// Opens a data set or saved document in a document window, shown; false (after the alert of
+// whatever failed) when it cannot be opened.
+bool OpenWrapperWindow(const std::string& path);
 // Asks every document window in turn before quitting; false when one of them stays open.
 bool CloseAllDocumentWindows();
 // Redraws the document view 0.1 s from now, unless the document went meanwhile.
