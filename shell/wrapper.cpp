@@ -275,6 +275,7 @@ void Wrapper::closeEvent(QCloseEvent* event) {
 }
 
 bool Wrapper::confirm(const std::string& message, const std::string& informative, const std::string& button) {
+  if (answerConfirm) return answerConfirm(message, informative, button);
   QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::NoButton, this);
   box.setInformativeText(QString::fromStdString(informative));
   QPushButton* ok = box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);
