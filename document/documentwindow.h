@@ -24,4 +24,8 @@ class DocumentWindow : public RedrawTarget {
   virtual void showNow() {}
   // The file or folder the window's proxy icon stands for.
   virtual void setRepresentedPath(const std::string&) {}
+  // Redraws by the Refresh bits at once, not on the next display cycle (inside drags).
+  virtual void drawNow(int mask) { redraw(mask); }
+  // The platform view whose coordinates a drag reports (TrackMouse); the window itself headless.
+  virtual void* mouseView() { return this; }
 };
