@@ -95,6 +95,10 @@ void UnManageDoc(NMRdocument& doc) {
   if (Hooks().unManageDocument) Hooks().unManageDocument(doc);
 }
 
+void DrawGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool withReplicas) {
+  if (Hooks().drawGuests) Hooks().drawGuests(host, ctx, resolution, withReplicas);
+}
+
 void LivingTheory(NMRdocument& doc, Spectrum& spectrum) {
   if (Hooks().livingTheory) Hooks().livingTheory(doc, spectrum);
 }

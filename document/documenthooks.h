@@ -78,6 +78,11 @@ struct DocumentHooks {
   // again (import/details.h).
   std::function<void(NMRdocument&)> lateRescue;
 
+  // ---- guests ----
+  // Draws the overlays (and, with withReplicas, the replica boxes) of the host's guests into the
+  // page being drawn, decimated traces at resolution page points per column.
+  std::function<void(NMRdocument& host, DrawContext&, double resolution, bool withReplicas)> drawGuests;
+
   // ---- cross peaks manager (documents with flag 0x2000) ----
   std::function<void(NMRdocument&)> unManageDocument;
   std::function<bool(NMRdocument&, int tool, PagePoint point, uint32_t modifiers)> crossPeakMouse;
@@ -118,6 +123,7 @@ bool Reload(NMRdocument& doc);
 bool LetExtractDie(NMRdocument& doc, bool reExtract);
 void LateRescue(NMRdocument& doc);
 void UnManageDoc(NMRdocument& doc);
+void DrawGuests(NMRdocument& host, DrawContext& ctx, double resolution, bool withReplicas);
 void LivingTheory(NMRdocument& doc, Spectrum& spectrum);
 void GoForChange(NMRdocument& doc);
 void NewQDrawer(NMRdocument& doc);

@@ -6,6 +6,7 @@
 #include "core/pure.h"
 #include "document/brokenaxis.h"
 #include "document/nmrdocument.h"
+#include "document/note.h"
 #include "document/notekinds.h"
 #include "platform/bitmapcontext.h"
 
@@ -102,7 +103,8 @@ void DrawSingleNote(Note& note, NMRdocument& doc, DrawContext& ctx, bool offscre
     default: DrawPictureNote(note, ctx, page); break;
   }
   ctx.restoreGState();
-  (void)pending;  // PENDING-FIXNOTE: an anchored note whose box was settled is re-anchored
+  // An anchored note whose box was settled now follows its new box.
+  if (pending && note.has(kNoteAnchored)) FixNote(note, doc);
 }
 
 std::optional<NoteImage> CreateImageFromNote(NMRdocument& doc, Note& note) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <numbers>
 
+#include "simulation/blasthreads.h"
 #include "simulation/hilbertspace.h"
 #include "simulation/lapack.h"
 #include "simulation/liouville.h"
@@ -98,6 +99,7 @@ void ShapeFactors(const LiouvilleSpace& L, const Exchange& x, size_t first, size
 }
 
 int Solve(LiouvilleSpace& L, const float* rates, double width) {
+  SingleThreadedBlas blas;
   const int s = L.systems;
   const Exchange x = ExchangeMatrix(rates, s);
   std::vector<Complex> A, V;

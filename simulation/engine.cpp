@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/preferences.h"
+#include "simulation/blasthreads.h"
 #include "simulation/liouville.h"
 #include "simulation/simulationhooks.h"
 
@@ -184,6 +185,7 @@ double LowestAdmissibleLine(const Theoric& t) { return 0.8 * AllowedMin[kQShift]
 
 int UpdateAllSpaces(Theoric& t) {
   if (t.exchange) return 0;
+  SingleThreadedBlas blas;
   const double threshold = t.parameters[kQCut].value * 0.01;
   const double lowest = LowestAdmissibleLine(t);
   int total = 0;

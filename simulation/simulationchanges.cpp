@@ -38,6 +38,7 @@ const std::vector<float>& TheoricDataPoints(Theoric& t, Spectrum& spectrum) {
 float IncrementValue(Theoric& t, int row, int steps) {
   if (row < 0 || size_t(row) >= EndOfTable(t.parameters)) return 0;
   QParameter& p = t.parameters[size_t(row)];
+  if (p.flags & kQEquivalentK) return 0;  // its value bytes name another rate
   const double step = t.parameters[kQStep].value;
   double change = steps * step;  // Hz
   if (p.type == kQShift) change /= t.parameters[kQFrequency].value;  // ppm

@@ -101,7 +101,9 @@ bool ReferencesFit(const QTable& table, const std::vector<SkeletonSystem>& syste
 }  // namespace
 
 std::optional<QTable> RestoreQParameters(const PValue& stored) {
-  if (!stored.isArray()) return std::nullopt;
+  // Thirty systems of thirteen rows with every coupling, width and rate stay far below this.
+  constexpr size_t kMostRecords = 8192;
+  if (!stored.isArray() || stored.size() > kMostRecords) return std::nullopt;
   QTable table;
   for (const PValue& element : stored.elements()) {
     QParameter p;

@@ -19,14 +19,17 @@ bool FirstOrderMode() { return global && global->has(kPrefFirstOrderDisplay); }
 
 // Eigenvalues (ascending) and eigenvectors of one symmetric block held contiguously in `a`;
 // the plain solver takes over when divide and conquer fails.
-bool SolveBlock(const HilbertSpace& s, int n, double* a, double* lambda, std::vector<double>& work,
+bool SolveBlock(int n, double* a, double* lambda, std::vector<double>& work,
                 std::vector<int>& iwork) {
   std::vector<double> copy(a, a + size_t(n) * size_t(n));
+  // The sizes queried for the largest block, or at least what LAPACK documents as enough.
+  if (work.size() < size_t(1 + 6 * n + 2 * n * n)) work.resize(size_t(1 + 6 * n + 2 * n * n));
+  if (iwork.size() < size_t(3 + 5 * n)) iwork.resize(size_t(3 + 5 * n));
   int lwork = int(work.size()), liwork = int(iwork.size()), info = 0;
   dsyevd_("V", "U", &n, a, &n, lambda, work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   if (info == 0) return true;
   std::copy(copy.begin(), copy.end(), a);
-  lwork = std::max(3 * n, std::min(int(work.size()), s.workspaceSize));
+  lwork = int(work.size());
   dsyev_("V", "U", &n, a, &n, lambda, work.data(), &lwork, &info, 1, 1);
   return info == 0;
 }
@@ -51,7 +54,7 @@ bool Diagonalise(HilbertSpace& s, bool firstOrder) {
     block.resize(size_t(n) * size_t(n));
     for (int r = 0; r < n; ++r)
       std::copy_n(&s.hamiltonian[s.at(start + r, start)], n, &block[size_t(r) * size_t(n)]);
-    if (!SolveBlock(s, n, block.data(), &s.eigenvalues[start], work, iwork)) return false;
+    if (!SolveBlock(n, block.data(), &s.eigenvalues[start], work, iwork)) return false;
     for (int r = 0; r < n; ++r)
       std::copy_n(&block[size_t(r) * size_t(n)], n, &s.eigenvectors[s.at(start + r, start)]);
   }

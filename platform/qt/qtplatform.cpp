@@ -4,7 +4,9 @@
 #include <QScreen>
 
 #include "platform/numtext.h"
+#include "platform/pagedoutput.h"
 #include "platform/qt/qtbitmap.h"
+#include "platform/qt/qtdrawcontext.h"
 #include "platform/qt/qtpasteboard.h"
 #include "platform/qt/qtservices.h"
 
@@ -12,6 +14,9 @@ void InstallQtPlatform() {
   InstallServices(std::make_unique<QtServiceBackend>());
   InstallPasteboard(std::make_unique<QtPasteboard>());
   InstallBitmapMaker(MakeQtBitmap);
+  InstallPDFMaker([](double width, double height, int pageCount, const PageDrawer& draw) {
+    return RenderPDF(width, height, pageCount, draw);
+  });
   SetHighResolutionDisplayProbe([] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() >= 2.0;

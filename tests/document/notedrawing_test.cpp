@@ -120,6 +120,36 @@ TEST(NoteDrawing, AnchoredNotesArePlacedFromMain) {
   EXPECT_EQ(picture.rect, (NoteRect{380, 260, 420, 340}));
 }
 
+TEST(NoteDrawing, SettledPendingAnchoredBoxesAreReanchored) {
+  EnsureApp();
+  QImage source(40, 30, QImage::Format_RGB32);
+  source.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(source.save(&buffer, "PNG"));
+  NoteDoc d(true);
+  // A picture collapsed to its centre (250, 300 from the top) takes its natural size there and
+  // is anchored at that centre: 5 ppm across, 4 ppm down the vertical axis.
+  Note& png = Add(d, kNotePNG, {300, 250, 300, 250}, kNoteAnchored | kNoteResize);
+  png.content = std::make_shared<NoteBytes>(bytes.begin(), bytes.end());
+  png.main = {9, 9};
+  // A settled text is anchored at its top-left corner; a settled box stays where it is.
+  Note& text = Add(d, kNoteUnicode, {200, 100, 200, 100}, kNoteAnchored | kNoteResize);
+  SetText(text, u"abc");
+  RecordingDrawContext ctx;
+  Draw(d, ctx);
+  EXPECT_EQ(png.rect, (NoteRect{285, 230, 315, 270}));
+  EXPECT_NEAR(png.main.x, 5, 1e-9);
+  EXPECT_NEAR(png.main.y, 4, 1e-9);
+  EXPECT_NEAR(text.main.x, 8, 1e-9);
+  EXPECT_NEAR(text.main.y, 2, 1e-9);
+  const NotePoint anchor = png.main;
+  Draw(d, ctx);
+  EXPECT_EQ(png.rect, (NoteRect{285, 230, 315, 270}));
+  EXPECT_EQ(png.main, anchor);
+}
+
 TEST(NoteDrawing, UnicodeTextTurnsAboutItsBoxCentreAndTakesItsLaidOutSize) {
   NoteDoc d(true, kModeNotes);
   Note& n = Add(d, kNoteUnicode, {100, 50, 160, 250}, kNoteBold | kNoteUnderline | kNoteExtended);
@@ -365,6 +395,19 @@ TEST(NoteDrawing, ImagesOfNotesAtTheZoom) {
   EXPECT_GT(alpha(20, 1), 128);   // the top side, inside the bitmap
   EXPECT_EQ(alpha(20, 20), 0);    // the middle stays clear
   EXPECT_GT(alpha(1, 20), 128);   // the left side
+
+  // A font that is not installed: the text is drawn in the fallback font.
+  Note& missing = Add(d, kNoteUnicode, {200, 50, 230, 150});
+  missing.font = "NoSuchFont-Bold";
+  missing.fontSize = 14;
+  SetText(missing, u"Wxyz");
+  auto fallback = CreateImageFromNote(d.doc, missing);
+  ASSERT_TRUE(fallback);
+  int inked = 0;
+  for (int y = 0; y < fallback->image.height; ++y)
+    for (int x = 0; x < fallback->image.width; ++x)
+      inked += fallback->image.pixels.get()[y * fallback->image.bytesPerRow + 4 * x + 3] > 128;
+  EXPECT_GT(inked, 40);
 
   const std::vector<uint8_t> pdf = RenderPDF(100, 50, 1, [](DrawContext& c, int) { c.fillRect({0, 0, 100, 50}); });
   auto page = CreateImageFromPDF(pdf, 30, 20);

@@ -369,6 +369,12 @@ TEST(QtDrawContext, PicturesTellTheirPixelSizeAndPdfPagesTheirMediaBox) {
       EXPECT_FALSE(c->imagePixelSize(junk));
       EXPECT_FALSE(c->imagePixelSize({}));
     }
+    // A PNG header claiming 60000 x 60000 pixels: its size is told, its pixels stay undecoded
+    // (the reader keeps its allocation limit).
+    std::vector<uint8_t> huge{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(rec.imagePixelSize(huge), (PixelSize{60000, 60000}));
+    EXPECT_FALSE(ctx.drawEncodedImage({0, 0, 10, 10}, huge));
     // A page without width is not drawable.
     std::string flat = "%PDF-1.4\n1 0 obj << /Type /Page /MediaBox [0 0 0 300] >> endobj\n";
     EXPECT_FALSE(rec.pdfMediaBox(std::vector<uint8_t>(flat.begin(), flat.end())));

@@ -302,6 +302,11 @@ TEST(SpinModelStore, UnusableStoredFormsGiveTheDefaultSimulation) {
        [](PValue& d) { d.find("parameters")->elements()[8].find("nuclei")->elements()[0] = PValue::Integer(0); }},
       {"equivalent shift",
        [](PValue& d) { d.find("parameters")->elements()[8].set("equivalent k", PValue::String("k12")); }},
+      {"too many records",
+       [](PValue& d) {
+         std::vector<PValue>& records = d.find("parameters")->elements();
+         records.insert(records.end(), 9000, records[8]);
+       }},
       {"rate without exchange",
        [](PValue& d) { d.find("parameters")->elements()[10].set("meaning", PValue::String("exchange")); }},
   };

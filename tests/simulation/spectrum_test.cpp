@@ -228,6 +228,10 @@ TEST(SimulatedSpectrum, ASpinSystemFileOpensAsASimulatedDocument) {
   ShowTheoric(*t, 0);
   services->runPosted();
   EXPECT_FALSE(window.redraws.empty()) << "the document view and the overlay are redrawn";
+  window.redraws.clear();
+  EXPECT_EQ(IncrementValue(*t, 9, 0), 1.0f) << "no step: the shift stays";
+  services->runPosted();
+  EXPECT_EQ(window.redraws, std::vector<int>{1}) << "only the document view, for the drawer's letters";
   ShowTheoric(*t, 1);
   EXPECT_TRUE(services->alerts.empty());
   DisposeDocument(*doc);

@@ -94,3 +94,26 @@ std::unique_ptr<RenderFixture> MakeRenderFixture(const std::string& name) {
   }
   return f;
 }
+
+std::unique_ptr<NMRdocument> MakeFixtureDocument(const std::string& name) {
+  std::unique_ptr<RenderFixture> f = MakeRenderFixture(name);
+  if (!f) return nullptr;
+  auto doc = std::make_unique<NMRdocument>();
+  doc->fid = std::make_unique<FID>();
+  doc->fid->file = "fixture:" + name;
+  doc->fid->flags = kFIDLooseNativeFile;
+  doc->plan.emplace();
+  doc->integrals = std::move(f->regions);
+  const bool is2D = f->spectrum->Yindex != 0;
+  doc->spectrum = std::move(f->spectrum);
+  doc->pageWidth = doc->pageHeight = 512;
+  std::unique_ptr<Page> page = CreateGenericPage(is2D, doc->pageWidth, doc->pageHeight, f->dimensionality);
+  if (!page || FitPageToSpectrum(*page, *doc->spectrum) != 0) return nullptr;
+  if (!doc->integrals.empty()) page->layouts.front().mode |= kModeIntegralValues | kModeIntegralCurves;
+  doc->pages.emplace_back();
+  doc->pages.push_back(std::move(page));
+  doc->page = doc->pages[1].get();
+  doc->pageNumber = 1;
+  doc->zoom = 1;
+  return doc;
+}

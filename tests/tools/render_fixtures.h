@@ -10,6 +10,7 @@
 
 #include "core/integralregion.h"
 #include "core/spectrum.h"
+#include "document/nmrdocument.h"
 
 struct RenderFixture {
   std::unique_ptr<Spectrum> spectrum;
@@ -19,3 +20,8 @@ struct RenderFixture {
 
 // None for an unknown name.
 std::unique_ptr<RenderFixture> MakeRenderFixture(const std::string& name);
+
+// The fixture as a window-less document, the way a processed data set stands once opened: a plan,
+// the raw data titled "fixture:NAME", one new page fitted to the spectrum and, for
+// "1d-integrals", its integral regions shown as values and curves. None for an unknown name.
+std::unique_ptr<NMRdocument> MakeFixtureDocument(const std::string& name);

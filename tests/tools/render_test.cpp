@@ -1,5 +1,6 @@
-// vosk-render: made-up spectra against golden PNGs (drawn with the pinned DejaVu font, compared
-// with a small tolerance), its PDF, and real data sets through the opening road.
+// vosk-render: whole pages of made-up documents against golden PNGs (drawn with the pinned DejaVu
+// font, compared with a small tolerance), the PDF copy and the printed pages, and real data sets
+// through the opening road.
 #include <sys/wait.h>
 
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -84,7 +86,14 @@ TEST(Render, MadeUpSpectraMatchTheirGoldenImages) {
       {"2d_fast_redblue", {"--mode", "0", "--map", "2", "fixture:2d"}},
       {"rows_whitewashed", {"--mode", "4", "fixture:rows"}},
       {"rows_mosaic", {"--mode", "6", "fixture:rows"}},
-      {"1d_notes", {"--notes", "fixture:1d"}},
+      {"1d_notes", {"--notes", "fixture:every-kind", "fixture:1d"}},
+      {"1d_page", {"--peaks", "0.3", "--notes", "fixture:every-kind", "--title", "Ethyl group", "fixture:1d-integrals"}},
+      {"2d_page",
+       {"--page", QString::fromStdString(TestDataDir() + "/render/contour_page.plist"), "--peaks", "0.3", "--xmark",
+        "5.1", "--ymark", "4.7", "fixture:2d"}},
+      // Saved page formats: a broken axis and free notes; a 2D main plot with a contour inset.
+      {"1d_format", {"--page", QString::fromStdString(TestDataDir() + "/document/format_1d.plist"), "fixture:1d"}},
+      {"2d_format", {"--page", QString::fromStdString(TestDataDir() + "/document/format_2d.plist"), "fixture:2d"}},
   };
   const bool update = std::getenv("VOSK_UPDATE_GOLDEN") != nullptr;
   TempDir dir;
@@ -104,22 +113,75 @@ TEST(Render, MadeUpSpectraMatchTheirGoldenImages) {
   }
 }
 
-TEST(Render, ThePdfHasThePageSizeTheTitleAndTheIntegralValues) {
+TEST(Render, ThePdfCopyHasThePageSizeTheIntegralValuesAndNoHeader) {
   TempDir dir;
-  ASSERT_EQ(Render({"--size", "500x300", "fixture:1d-integrals", QString::fromStdString(dir.file("a.png")),
-                    QString::fromStdString(dir.file("a.pdf"))}),
+  ASSERT_EQ(Render({"--size", "500x300", "--header", "--title", "Ethyl group", "fixture:1d-integrals",
+                    QString::fromStdString(dir.file("a.png")), QString::fromStdString(dir.file("a.pdf"))}),
             0);
   std::string info = RunTool("pdfinfo", {QString::fromStdString(dir.file("a.pdf"))});
   EXPECT_NE(info.find(" 500 x 300 pts"), std::string::npos) << info;
   std::string text = RunTool("pdftotext", {QString::fromStdString(dir.file("a.pdf")), "-"});
-  EXPECT_NE(text.find("fixture:1d-integrals"), std::string::npos) << text;
+  EXPECT_EQ(text.find("fixture:1d-integrals"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Ethyl group"), std::string::npos) << text;
+  EXPECT_NE(text.find("ppm"), std::string::npos) << text;
   // The tilt-corrected doublet's value stands in parentheses.
   EXPECT_NE(text.find("("), std::string::npos) << text;
+  // The PNG is the own view at the scale asked.
+  ASSERT_EQ(Render({"--size", "500x300", "--scale", "2", "fixture:1d", QString::fromStdString(dir.file("b.png"))}), 0);
+  EXPECT_EQ(QImage(QString::fromStdString(dir.file("b.png"))).size(), QSize(1000, 600));
+}
+
+TEST(Render, PrintedPagesCarryTheHeaderInOrder) {
+  const char* set = "bruker/cyclosporin_cosy/1";
+  if (!SharedDataExists(set)) GTEST_SKIP() << "shared data not found: " << set;
+  TempDir dir;
+  std::string log;
+  ASSERT_EQ(Render({"--ymark", "3.0", "--header", "--title", "COSY of cyclosporin", "--print",
+                    QString::fromStdString(dir.file("p.pdf")), QString::fromStdString(SharedDataPath(set)),
+                    QString::fromStdString(dir.file("c.png"))},
+                   &log),
+            0)
+      << log;
+  std::string info = RunTool("pdfinfo", {QString::fromStdString(dir.file("p.pdf"))});
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  EXPECT_NE(info.find(" 600 x 400 pts"), std::string::npos) << info;
+  const std::string text = RunTool("pdftotext", {QString::fromStdString(dir.file("p.pdf")), "-"});
+  const size_t name = text.find("cyclosporin_cosy/1"), title = text.find("COSY of cyclosporin");
+  ASSERT_NE(name, std::string::npos) << text;
+  ASSERT_NE(title, std::string::npos) << text;
+  EXPECT_LT(name, title);
+  EXPECT_NE(text.find("ppm"), std::string::npos) << text;
+  // No temporary file is left beside the printed one.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(Render, PeakLabelsOfARealSpectrum) {
+  const char* set = "bruker/aspirin_1h_bigendian/1";
+  if (!SharedDataExists(set)) GTEST_SKIP() << "shared data not found: " << set;
+  TempDir dir;
+  ASSERT_EQ(Render({"--peaks", "0.05", QString::fromStdString(SharedDataPath(set)), QString::fromStdString(dir.file("a.png")),
+                    QString::fromStdString(dir.file("a.pdf"))}),
+            0);
+  std::istringstream words(RunTool("pdftotext", {QString::fromStdString(dir.file("a.pdf")), "-"}));
+  std::vector<std::string> all;
+  for (std::string w; words >> w;) all.push_back(w);
+  EXPECT_NE(std::find(all.begin(), all.end(), "ppm"), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), "5"), all.end());  // a tick label
+  // Peak values with three decimals ("PeakingDigits"): the methyl group near 2.3 ppm and the
+  // aromatic protons.
+  int methyl = 0, aromatic = 0;
+  for (const std::string& w : all) {
+    if (w.size() != 5 || w[1] != '.') continue;
+    methyl += w.rfind("2.", 0) == 0;
+    aromatic += w.rfind("7.", 0) == 0 || w.rfind("8.", 0) == 0;
+  }
+  EXPECT_GE(methyl, 1);
+  EXPECT_GE(aromatic, 4);
 }
 
 TEST(Render, NotesInThePdfKeepTheirWordsAndThePdfNoteStaysVector) {
   TempDir dir;
-  ASSERT_EQ(Render({"--notes", "fixture:1d", QString::fromStdString(dir.file("n.png")),
+  ASSERT_EQ(Render({"--notes", "fixture:every-kind", "fixture:1d", QString::fromStdString(dir.file("n.png")),
                     QString::fromStdString(dir.file("n.pdf"))}),
             0);
   std::string text = RunTool("pdftotext", {QString::fromStdString(dir.file("n.pdf")), "-"});
@@ -155,6 +217,32 @@ TEST(Render, IntegralsOfADataSet) {
   EXPECT_EQ(Render({"--integrate", "7.5", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
 }
 
+// A copied page brings its insets and its own scale; its text stays text in the PDF; a file
+// that holds no page gives the error.
+TEST(Render, PagesFromFiles) {
+  EnsureApp();
+  TempDir dir;
+  const QString png = QString::fromStdString(dir.file("p.png"));
+  std::string log;
+  ASSERT_EQ(Render({"--page", QString::fromStdString(TestDataDir() + "/document/format_2d.plist"), "fixture:2d", png,
+                    QString::fromStdString(dir.file("p.pdf"))},
+                   &log),
+            0)
+      << log;
+  EXPECT_NE(RunTool("pdftotext", {QString::fromStdString(dir.file("p.pdf")), "-"}).find("COSY"), std::string::npos);
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  // The contours of the inset, at the right of the main plot (the page follows the 600 x 400
+  // point page area).
+  EXPECT_GT(InkIn(image, QRect(440, 100, 100, 100)), 20);
+
+  WriteTestFile(dir.file("labels.plist"), "<plist><array/></plist>");
+  EXPECT_EQ(Render({"--page", QString::fromStdString(dir.file("labels.plist")), "fixture:1d", png}, &log), 1);
+  EXPECT_NE(log.find("holds no page"), std::string::npos) << log;
+  EXPECT_EQ(Render({"--page", QString::fromStdString(dir.file("missing.plist")), "fixture:1d", png}), 1);
+  EXPECT_EQ(Render({"fixture:1d", png, "--page"}), 2);
+}
+
 TEST(Render, BadInputGivesTheAlertOrTheUsage) {
   TempDir dir;
   WriteTestFile(dir.file("noise.bin"), std::string(300, '\x02'));
@@ -164,6 +252,24 @@ TEST(Render, BadInputGivesTheAlertOrTheUsage) {
   EXPECT_EQ(Render({"fixture:nothing", QString::fromStdString(dir.file("n.png"))}), 2);
   EXPECT_EQ(Render({"only-one-argument"}), 2);
   EXPECT_EQ(Render({"--scale", "100", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
+  EXPECT_EQ(Render({"--peaks", "2", "fixture:1d", QString::fromStdString(dir.file("n.png"))}), 2);
+  // Page and note files that cannot be used: a message, exit 1, nothing written.
+  WriteTestFile(dir.file("garbage.plist"), "<plist><dict><key>page width</key>");
+  WriteTestFile(dir.file("empty.plist"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");
+  for (const char* option : {"--page", "--notes"})
+    for (const char* file : {"garbage.plist", "empty.plist", "missing.plist"}) {
+      EXPECT_EQ(Render({option, QString::fromStdString(dir.file(file)), "fixture:1d", QString::fromStdString(dir.file("n.png")),
+                        QString::fromStdString(dir.file("n.pdf"))},
+                       &log),
+                1)
+          << option << " " << file;
+      EXPECT_NE(log.find("vosk-render:"), std::string::npos) << log;
+    }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("n.png")));
+  // An output that cannot be written: a status, and no file left.
+  EXPECT_EQ(Render({"fixture:1d", QString::fromStdString(dir.file("n.png")), "/nonexistent-folder/n.pdf"}), 1);
+  EXPECT_EQ(Render({"--print", "/nonexistent-folder/p.pdf", "fixture:1d", QString::fromStdString(dir.file("m.png"))}), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("n.pdf")));
 }
 
 TEST(Render, RealDataSetsThroughTheOpeningRoad) {

@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
     }
   }
   InstallServices(std::make_unique<RecordingServices>());
-  SetUpPreferences();
+  // Factory settings only, so that the summaries do not depend on saved user defaults.
+  static Preferences preferences;
+  global = &preferences;
+  FactoryDefaults(false);
   std::unique_ptr<Theoric> t;
   if (!file.empty()) {
     std::optional<PValue> contents = ReadPlistFile(file);
