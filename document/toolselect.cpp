@@ -122,7 +122,7 @@ void ProcessSelection(NMRdocument& doc, int kind, double extra) {
 
 void DrawCursor(NMRdocument& doc, uint32_t modifiers, double viewX, double viewY) {
   Layout* L = MainLayout(doc);
-  if (!L) return;
+  if (!L || (doc.flags & kDocDisposed)) return;
   const uint32_t plot = L->plotMode();
   const bool skew = L->is2D() && (plot == kStackedPlot || plot == kWhiteWashed) && Transformed2D(doc, *L) &&
                     std::fabs(L->auxscale - (L->box.x + L->box.width)) > 2;
@@ -143,7 +143,7 @@ void DrawCursor(NMRdocument& doc, uint32_t modifiers, double viewX, double viewY
 }
 
 std::optional<std::string> InfoString(NMRdocument& doc, double viewX, double viewY) {
-  if (!doc.spectrum) return std::nullopt;
+  if (!doc.spectrum || (doc.flags & kDocDisposed)) return std::nullopt;
   if (doc.selectionState == 1) {
     const IntegralRegion r = RegionOfSelection(doc.selection);
     return RegionText(doc, &r);

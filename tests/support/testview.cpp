@@ -9,8 +9,7 @@
 #include "document/brokenaxis.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
-#include "document/notedrawing.h"
-#include "document/spectrumdrawing.h"
+#include "document/pagecomposition.h"
 #include "document/tools.h"
 #include "platform/qt/qtmousetracking.h"
 
@@ -48,14 +47,8 @@ class TopLevel : public QWidget {
 };
 
 void DrawPage(NMRdocument& doc, DrawContext& ctx) {
-  if (!doc.page || doc.page->layouts.empty() || !doc.spectrum || (doc.flags & kDocDisposed)) return;
-  const double zoom = doc.zoom > 0 ? doc.zoom : 1;
-  ctx.scaleCTM(zoom, zoom);
-  Layout& L = doc.page->layouts.front();
-  IntegralInfo integrals{&doc.integrals, doc.page->normalization ? doc.page->normalization : 1.0,
-                         doc.page->integralDigits, static_cast<double>(doc.page->fontSize)};
-  DrawSpectrum(*doc.spectrum, ctx, L, &integrals, 1);
-  DrawAllNotes(doc, ctx, L);
+  if (!doc.page || !doc.spectrum || (doc.flags & kDocDisposed)) return;
+  DrawInContext(doc, ctx, 0);
 }
 
 void DrawOverlay(NMRdocument& doc, DrawContext& ctx) {
