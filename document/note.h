@@ -119,6 +119,11 @@ bool ChangeFontToLabels(NoteList& notes, const std::string& font, int size);
 bool DeclareFontForNotes(const NoteList& notes);
 // A selected text or structure grows by 3/2 or shrinks by 2/3, within 7-255 points.
 void LargerFont(Note& note, bool larger);
+// Per-note commands of the note menu: a selected free note anchored at its box, a selected note
+// freed, a bit set or cleared on a selected note.
+void MakeFrequencyLabel(Note& note, NMRdocument& doc);
+void MakeDocNote(Note& note);
+void RevertProperty(Note& note, uint32_t bit, bool set);
 // The note menu on the selected notes (tag as in the menu: 10 help, 41-47 anchoring, order,
 // sizes and colour, 51-56 alignment, 61-62 conversions, 71-75 style toggles, 81-83 box sizes,
 // 91-92 hydrogens, 101 the editor).

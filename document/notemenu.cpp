@@ -19,7 +19,7 @@ void ForSelected(NMRdocument& doc, F f) {
 // Every selected note gets the bit when the clicked note lacks it; otherwise all lose it.
 void Toggle(NMRdocument& doc, const Note& clicked, uint32_t bit) {
   const bool set = !clicked.has(bit);
-  ForSelected(doc, [&](Note& n) { n.flags = set ? n.flags | bit : n.flags & ~bit; });
+  ForSelected(doc, [&](Note& n) { RevertProperty(n, bit, set); });
 }
 
 // Moves a selected note so that one of its edges (or its centre) comes to a value.
@@ -78,6 +78,20 @@ void ScaleBox(Note& n, double f) {
 
 }  // namespace
 
+void MakeFrequencyLabel(Note& n, NMRdocument& doc) {
+  if (!n.has(kNoteSelected) || n.has(kNoteAnchored)) return;
+  n.flags |= kNoteAnchored;
+  FixNote(n, doc);
+}
+
+void MakeDocNote(Note& n) {
+  if (n.has(kNoteSelected)) n.flags &= ~kNoteAnchored;
+}
+
+void RevertProperty(Note& n, uint32_t bit, bool set) {
+  if (n.has(kNoteSelected)) n.flags = set ? n.flags | bit : n.flags & ~bit;
+}
+
 void ContextualNote(Note* clicked, NMRdocument& doc, int tag) {
   if (tag == 10) {
     OpenHelpAtPage("task/modify.html");
@@ -85,14 +99,8 @@ void ContextualNote(Note* clicked, NMRdocument& doc, int tag) {
   }
   if (!clicked) return;
   switch (tag) {
-    case 41:
-      ForSelected(doc, [&](Note& n) {
-        if (n.has(kNoteAnchored)) return;
-        n.flags |= kNoteAnchored;
-        FixNote(n, doc);
-      });
-      break;
-    case 42: ForSelected(doc, [](Note& n) { n.flags &= ~kNoteAnchored; }); break;
+    case 41: ForSelected(doc, [&](Note& n) { MakeFrequencyLabel(n, doc); }); break;
+    case 42: ForSelected(doc, [](Note& n) { MakeDocNote(n); }); break;
     case 43: {
       auto it = std::find_if(doc.notes.begin(), doc.notes.end(), [&](const auto& n) { return n.get() == clicked; });
       if (it != doc.notes.end()) std::rotate(doc.notes.begin(), it, it + 1);

@@ -78,7 +78,6 @@ void DrawXScale(DrawContext& ctx, const Layout& L, const NMRFrame& frame, bool t
   const double outward = top ? 1 : -1;
   ctx.saveGState();
   ctx.setFontSize(fontSize);
-  ctx.setFillColor(Pure(1));
   ctx.setTextMatrix({});
   // 3. The unit name, at the left end; labels reaching it are not drawn.
   double unitEnd = -std::numeric_limits<double>::infinity();

@@ -63,7 +63,6 @@ void DrawYScale(DrawContext& ctx, const Layout& L, const NMRFrame& frame, bool t
   const double outward = onLeft ? -1 : 1;
   ctx.saveGState();
   ctx.setFontSize(fontSize);
-  ctx.setFillColor(Pure(1));
   ctx.setTextMatrix({});
   const std::vector<Fragment> fragments = YFragments(L, frame, timeDomain, unit);
   GridPositions grid((options & kScaleGrid) && (L.mode & kModeGrid), 0.25 * L.box.height);

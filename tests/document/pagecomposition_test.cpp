@@ -264,6 +264,7 @@ TEST(PageComposition, TheOwnViewIsScaledAndFilledAndDrawnFast) {
     Spies spies;
     d.doc.flags = c.flags | kDocManaged;
     d.doc.zoom = 2;
+    d.main().mode |= kModeXAxis;
     Pure(8);
     RecordingDrawContext ctx({0, 0, 1000, 1000});
     DrawInContext(d.doc, ctx, c.zoom);
@@ -274,6 +275,11 @@ TEST(PageComposition, TheOwnViewIsScaledAndFilledAndDrawnFast) {
     EXPECT_EQ(spies.fastDuringDrawing, c.fast);
     EXPECT_FALSE(gDrawingFast);
     EXPECT_EQ(spies.guests, 0);
+    // Scale labels: the label colour in the own view, the ink elsewhere.
+    const auto texts = ctx.opsOf(DrawOp::Kind::Text);
+    const auto unit = std::find_if(texts.begin(), texts.end(), [](const DrawOp* op) { return op->text == "ppm"; });
+    ASSERT_NE(unit, texts.end());
+    EXPECT_EQ((*unit)->state.fillColor, c.fast ? Pure(3) : Pure(1));
   }
 }
 

@@ -215,6 +215,13 @@ TEST(PageProperty, MalformedPagesGiveNone) {
   }
 }
 
+TEST(PageProperty, MalformedFixtures) {
+  const PValue pages = Fixture("malformed_pages.plist");
+  ASSERT_EQ(pages.size(), 8u);
+  for (size_t i = 0; i < pages.size(); ++i) EXPECT_FALSE(PageFromProperty(pages.at(i))) << i;
+  EXPECT_FALSE(ReadPlistFile(TestDataDir() + "/document/truncated_page.plist"));
+}
+
 // Thousands of randomly damaged pages: none crashes, and whatever reads keeps the invariants.
 TEST(PageProperty, MutatedDictionaries) {
   ScopedPreferences prefs;
