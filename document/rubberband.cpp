@@ -4,6 +4,7 @@
 
 #include "core/integrals.h"
 #include "document/brokenaxis.h"
+#include "document/clipboard.h"
 #include "document/contentclick.h"
 #include "document/documentwindow.h"
 #include "document/integralcommands.h"
@@ -141,16 +142,20 @@ bool DragOutOfWindow(ContentClick& c) {
   }
   if (c.tool != kToolTruck) SetCursor(108);
   DragOut drag;
-  drag.pasteboard = "Vosk drag";
-  const bool notes = c.note != nullptr;
-  if (!TheToolHooks().fillDrag || !TheToolHooks().fillDrag(doc, notes, drag)) return false;
-  if (notes) {
+  drag.name = "Vosk drag";
+  drag.pasteboard = &DragPasteboardOfTools();
+  if (c.note) {
+    if (!CopyCutClear(doc, *drag.pasteboard, true, false)) return false;
     c.note->flags |= kNoteCut;  // the picture is of the note alone, taken while it is hidden
     if (auto image = CreateImageFromNote(doc, *c.note)) {
       drag.image = std::move(image->image);
       drag.origin = image->origin;
     }
     c.note->flags &= ~kNoteCut;
+  } else {
+    PixelImage image;
+    if (!CopyAsPDF(doc, *drag.pasteboard, &image)) return false;
+    drag.image = std::move(image);
   }
   StartDrag(doc, drag);
   c.redraw |= 1;

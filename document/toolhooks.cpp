@@ -1,5 +1,7 @@
 #include "document/toolhooks.h"
 
+#include "platform/pasteboard.h"
+
 namespace {
 ToolHooks& Installed() {
   static ToolHooks hooks;
@@ -31,6 +33,12 @@ void TooltipWithNumber(NMRdocument& doc, const std::string& text) {
 }
 void StartDrag(NMRdocument& doc, const DragOut& drag) {
   if (Installed().startDrag) Installed().startDrag(doc, drag);
+}
+Pasteboard& DragPasteboardOfTools() {
+  if (Installed().dragPasteboard)
+    if (Pasteboard* p = Installed().dragPasteboard()) return *p;
+  static MemoryPasteboard drag;
+  return drag;
 }
 void CPMCrossHairClick(NMRdocument& doc, PagePoint ppm) {
   if (Installed().crossHairClick) Installed().crossHairClick(doc, ppm);

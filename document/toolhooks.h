@@ -13,10 +13,13 @@
 struct NMRdocument;
 struct Note;
 
-// What a drag out of the window carries: the drag pasteboard's name, the picture that follows
-// the pointer and its bottom-left corner in view points.
+class Pasteboard;
+
+// What a drag out of the window carries: the drag pasteboard ("Vosk drag") with the items, the
+// picture that follows the pointer and its bottom-left corner in view points.
 struct DragOut {
-  std::string pasteboard;
+  std::string name;
+  Pasteboard* pasteboard = nullptr;
   std::optional<PixelImage> image;
   PagePoint origin;
 };
@@ -32,6 +35,8 @@ struct ToolHooks {
   std::function<void(NMRdocument&, const std::string& text)> tooltipWithNumber;
   // Starts the platform drag; it runs its own loop, so no mouse tracking is on when it is called.
   std::function<void(NMRdocument&, const DragOut&)> startDrag;
+  // The pasteboard of drags; none: one kept in memory.
+  std::function<Pasteboard*()> dragPasteboard;
 
   // ---- cross peaks manager (documents with flag 0x2000); points in ppm ----
   std::function<void(NMRdocument&, PagePoint ppm)> crossHairClick;
@@ -49,9 +54,6 @@ struct ToolHooks {
   std::function<void(NMRdocument&, double dx, double dy)> moveUfo;
   std::function<void()> openUfo;
   std::function<void(NMRdocument&, int step)> setProgressiveOffset;
-  // Puts the selected notes (notes true) or the page as PDF with its picture on the drag
-  // pasteboard; false when nothing was put.
-  std::function<bool(NMRdocument&, bool notes, DragOut&)> fillDrag;
 };
 
 ToolHooks& TheToolHooks();
@@ -65,6 +67,8 @@ void CreateTooltip(NMRdocument& doc, const std::string& text, PagePoint viewPoin
 void HideTooltip(NMRdocument& doc);
 void TooltipWithNumber(NMRdocument& doc, const std::string& text);
 void StartDrag(NMRdocument& doc, const DragOut& drag);
+// The pasteboard of drags, "Vosk drag".
+Pasteboard& DragPasteboardOfTools();
 void CPMCrossHairClick(NMRdocument& doc, PagePoint ppm);
 bool CPMouseDown(NMRdocument& doc, PagePoint ppm);
 void CPMouseTracking(NMRdocument& doc, PagePoint ppm);

@@ -4,7 +4,14 @@
 
 #include "core/integrals.h"
 #include "core/readouts.h"
+#include "document/note.h"
 #include "document/pagecommands.h"
+#include "platform/bitmapcontext.h"
+#include "platform/pagedoutput.h"
+#include "platform/pasteboard.h"
+#include "platform/qt/qtbitmap.h"
+#include "platform/qt/qtdrawcontext.h"
+#include "tests/support/testview.h"
 #include "document/toolhooks.h"
 #include "document/tools.h"
 #include "document/toolsupport.h"
@@ -282,4 +289,53 @@ TEST(ToolHooks, CursorAndCrossHair) {
   EXPECT_DOUBLE_EQ(t->crossHair.x, -(away.x - 1));
   DrawCursor(*t, kCapsLockKey, away.x, away.y);
   EXPECT_EQ(t.services->cursors.back(), kToolArrow);
+}
+
+TEST(ToolDragOut, TheTruckDragsThePageAndANoteDragsItself) {
+  ToolDocument t;
+  std::vector<DragOut> drags;
+  std::vector<size_t> items;
+  ToolHooks hooks;
+  hooks.startDrag = [&](NMRdocument&, const DragOut& d) {
+    drags.push_back(d);
+    items.push_back(d.pasteboard->items().size());
+  };
+  ToolHooks previous = InstallToolHooks(hooks);
+  EnsureTestApplication();  // the page goes out as PDF with a picture
+  const PDFMaker pdf = InstallPDFMaker(
+      [](double w, double h, int n, const PageDrawer& draw) { return RenderPDF(w, h, n, draw); });
+  const BitmapMaker bitmap = InstallBitmapMaker(MakeQtBitmap);
+  const PagePoint centre = t.boxCentre();
+  t.drag(kToolTruck, centre, {});  // released before any move: no drag
+  EXPECT_TRUE(drags.empty());
+  t.drag(kToolTruck, centre, {{centre.x + 20, centre.y}});
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].name, "Vosk drag");
+  ASSERT_TRUE(drags[0].image);
+  EXPECT_GT(drags[0].image->width, 0);
+  ASSERT_FALSE(drags[0].pasteboard->items().empty());
+  EXPECT_TRUE(drags[0].pasteboard->items()[0].find("com.adobe.pdf"));
+  t.mouse->steps.clear();  // the platform drag took the release
+
+  Note* note = ProgrammaticNote(*t, NoteBytes{'H', 'i'});
+  ASSERT_TRUE(note);
+  const PageRect& b = t.main().box;
+  const int16_t top = static_cast<int16_t>(t->page->height - (b.y + b.height / 2) - 10);
+  const int16_t left = static_cast<int16_t>(b.x + 40);
+  note->rect = {top, left, static_cast<int16_t>(top + 20), static_cast<int16_t>(left + 40)};
+  note->flags |= kNoteDrawn;
+  t.main().mode |= kModeNotes;
+  const PagePoint onNote{(left + 20) * t->zoom, (t->page->height - top - 10) * t->zoom};
+  bool handle = true;
+  EXPECT_EQ(NoteHit(*t, &handle, onNote.x, onNote.y), note);
+  EXPECT_FALSE(handle);
+  t.drag(kToolArrow, onNote, {{onNote.x + 30, onNote.y}});
+  EXPECT_TRUE(note->has(kNoteSelected));
+  ASSERT_EQ(drags.size(), 2u);
+  EXPECT_GE(items[1], 1u);
+  EXPECT_TRUE(note->has(kNoteSelected));
+  EXPECT_FALSE(note->has(kNoteCut));  // shown again on the page
+  InstallToolHooks(std::move(previous));
+  InstallPDFMaker(pdf);
+  InstallBitmapMaker(bitmap);
 }
