@@ -30,6 +30,10 @@ inline constexpr const char* kFileURLFlavour = "public.file-url";  // a "file:" 
 inline constexpr const char* kCDXFlavour = "chemical/x-cdx";       // a CDX structure drawing
 inline constexpr uint64_t kFirstNoteItem = 0x100;
 
+// Whether picture data can be a note of its kind: a PDF by its header (its pages are read when
+// drawn), a PNG, JPEG or TIFF image by the size its header gives.
+bool IsPictureData(uint8_t kind, const Bytes& data);
+
 // Clears the clipboard, puts the page dictionary as XML under "net.vosk.page" (item 2 for a 2D
 // page, else 1) and plays "Glass". 0, or the clipboard's status.
 int CopyPage(const PValue& page, bool is2D);

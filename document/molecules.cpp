@@ -12,7 +12,6 @@
 #include "document/openbabel.h"
 #include "import/importhooks.h"
 #include "platform/atomicfile.h"
-#include "platform/imageheaders.h"
 #include "platform/imagepdf.h"
 #include "platform/scratchfolder.h"
 #include "platform/services.h"
@@ -83,9 +82,7 @@ int ReadImageFile(const std::string& path) {
     if (!ReadWholeFile(path, bytes, kFileBytesLimit)) return 0;
     // A file named as a picture that is none is not taken.
     const Bytes data(bytes.begin(), bytes.end());
-    const bool readable = flavour == std::string(kPDFFlavour) ? FirstPDFMediaBox(data).has_value()
-                                                              : ImageHeaderSize(data).has_value();
-    if (!readable) return 0;
+    if (!IsPictureData(flavour == std::string(kPDFFlavour) ? kNotePdf : kNotePNG, data)) return 0;
   } else {
     const std::vector<uint8_t> pdf = ImageFileAsPDF(path);
     if (pdf.empty()) return 0;

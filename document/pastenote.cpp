@@ -1,5 +1,7 @@
 // A pasted or dropped item becomes a note; a note dragged within its view moves.
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "core/preferences.h"
 #include "document/brokenaxis.h"
@@ -46,8 +48,7 @@ std::optional<PastedContent> Unicode(const PasteboardFlavour& f, const Pasteboar
 }
 
 std::optional<PastedContent> Picture(uint8_t kind, const PasteboardFlavour& f) {
-  const bool ok = kind == kNotePdf ? FirstPDFMediaBox(f.data).has_value() : ImageHeaderSize(f.data).has_value();
-  if (!ok) return std::nullopt;
+  if (!IsPictureData(kind, f.data)) return std::nullopt;
   return PastedContent{kind, Share(f.data)};
 }
 
@@ -92,6 +93,14 @@ void SetNoteFont(Note& note, const Page& page) {
 }
 
 }  // namespace
+
+bool IsPictureData(uint8_t kind, const Bytes& data) {
+  if (kind != kNotePdf) return ImageHeaderSize(data).has_value();
+  static constexpr std::string_view kMagic = "%PDF-";
+  const size_t n = std::min<size_t>(data.size(), 1024);
+  const std::string_view head(reinterpret_cast<const char*>(data.data()), n);
+  return head.find(kMagic) != std::string_view::npos;
+}
 
 bool PasteNote(NMRdocument& doc, int mode, const PageRect* drop, const PasteboardFlavour& flavour, int rank,
                const ItemSummary& s) {

@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "platform/textcodec.h"
+
 namespace {
 
 const char kPrefix[] = "application/x-vosk.";
@@ -45,8 +47,12 @@ QMimeData* MimeDataFromItems(const std::vector<PasteboardItem>& items, bool with
       const QByteArray bytes = ToQBytes(f.data);
       mime->setData(MimeFor(item.id, f.type), bytes);
       if (const char* standard = StandardMime(f.type)) mime->setData(standard, bytes);
-      if (!textSet && (f.type == kUTF8PlainText || f.type == kMacPlainText)) {
+      if (!textSet && f.type == kUTF8PlainText) {
         mime->setText(QString::fromUtf8(bytes));
+        textSet = true;
+      } else if (!textSet && f.type == kMacPlainText) {
+        const std::u16string text = MacRomanToUTF16(f.data.data(), f.data.size());
+        mime->setText(QString::fromStdU16String(text));
         textSet = true;
       } else if (!textSet && f.type == kUTF16PlainText) {
         mime->setText(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));

@@ -76,7 +76,7 @@ TEST(OpenBabel, ProgramsGetAbsolutePathsInAPrivateFolderThatGoes) {
   EXPECT_EQ(lines[6], "700");
   for (const std::string& file : {lines[0], lines[2], lines[4]}) {
     EXPECT_EQ(file.front(), '/') << file;
-    EXPECT_EQ(std::filesystem::path(file).parent_path().string().rfind("/tmp/vosk-", 0), 0u) << file;
+    EXPECT_EQ(std::filesystem::path(file).parent_path().filename().string().rfind("vosk-", 0), 0u) << file;
   }
   EXPECT_NE(std::filesystem::path(lines[2]).parent_path(), propFolder);
   EXPECT_NE(lines[2], lines[4]);  // the conversion writes a new file

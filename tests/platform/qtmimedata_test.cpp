@@ -71,6 +71,10 @@ TEST(QtMimeData, DragsKeepTheTokenAndForeignDropsBecomeItems) {
   ASSERT_EQ(dropped->items().size(), 1u);
   EXPECT_EQ(dropped->items()[0].find("net.vosk.label")->data, B("token"));
 
+  // 8-bit Mac text reaches other programs as the characters it means.
+  std::unique_ptr<QMimeData> text(MimeDataFromItems({PasteboardItem{1, {{kMacPlainText, Bytes{'2', '5', 0xA1}, false}}}}, false));
+  EXPECT_EQ(text->text(), QString::fromUtf8("25\u00b0"));
+
   // Another program's drop: each URL an item, then its pictures and text.
   QMimeData foreign;
   foreign.setUrls({QUrl::fromLocalFile("/data/1"), QUrl("https://example.org/x")});
