@@ -7,6 +7,9 @@
 #include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
+#include "shell/fontpanel.h"
+#include "shell/variandialog.h"
+#include "shell/viewwindow.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -22,7 +25,13 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  (void)files;  // opened once the opening road exists
+  InstallShellWindows();
+  InstallVarianDialog();
+  InstallFontPanel();
+  // Until the program has its own window controller, each file opens in a plain window.
+  bool opened = false;
+  for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
+  if (opened) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
   gStartWindow->setWindowTitle("Vosk");
