@@ -10,6 +10,7 @@
 #include "shell/fontpanel.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
+#include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -25,12 +26,12 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  InstallShellWindows();
+  InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
-  // Until the program has its own window controller, each file opens in a plain window.
+  // Until files are opened through the application, each opens in its document window.
   bool opened = false;
-  for (const QString& file : files) opened = OpenDocumentWindow(file.toStdString()) || opened;
+  for (const QString& file : files) opened = OpenWrapperWindow(file.toStdString()) || opened;
   if (opened) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -109,6 +109,7 @@ struct NMRdocument {
   Note* overlayNote = nullptr;              // overlay mode 3: the note whose outline is dragged
   int8_t xyzIndex[3] = {0, 0, 0};           // dimensions on X, Y, Z when last arranged ("xyz index")
   int16_t undoCode = 0;                     // UndoCode, or the index of the integral just created
+  double wheelCarry[2] = {0, 0};            // fractions of a pan step left by the wheel, X and Y
 
   // The pages made for extracts, one per level of the spectrum chain; the last one is the
   // current page while an extract is shown. The pages the user had before stay in pages and
