@@ -6,6 +6,7 @@
 #include "core/preferences.h"
 #include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
+#include "document/tools.h"
 #include "platform/userdefaults.h"
 #include "shell/fontpanel.h"
 #include "shell/variandialog.h"
@@ -26,6 +27,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
+  InstallToolInputHooks();
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();

@@ -54,6 +54,9 @@ std::optional<std::string> InfoString(NMRdocument& doc, double viewX, double vie
 // The information tooltip of the selection (or, with atPoint, of no region).
 void FlyAwayHelp(NMRdocument& doc, bool atPoint);
 
+// Gives the keys, the wheel and the overlay (their input hooks) the tools above.
+void InstallToolInputHooks();
+
 // The window services of drags: the redraw at once, the redraw request of every open document,
 // and the wait for the next drag or release in view points.
 void DrawNow(DocumentWindow* window, int mask = 1);

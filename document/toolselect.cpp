@@ -5,6 +5,7 @@
 #include "core/preferences.h"
 #include "core/readouts.h"
 #include "document/brokenaxis.h"
+#include "document/inputhooks.h"
 #include "document/integralcommands.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
@@ -182,4 +183,20 @@ void FlyAwayHelp(NMRdocument& doc, bool atPoint) {
     at = {x * zoom, y * zoom};
   }
   CreateTooltip(doc, text, at);
+}
+
+void InstallToolInputHooks() {
+  InputHooks& h = TheInputHooks();
+  h.setTool = SetTool;
+  h.setCursor = SetCursor;
+  h.docCoordsFromViewCoords = [](NMRdocument& doc, PagePoint& view, bool skew) {
+    DocPoint p;
+    PagePoint ppm;
+    p.page = DocCoordsFromViewCoords(doc, view, ppm, p.mark, skew);
+    p.ppm[0] = ppm.x;
+    p.ppm[1] = ppm.y;
+    return p;
+  };
+  h.infoString = InfoString;
+  h.flyAwayHelp = FlyAwayHelp;
 }

@@ -4,6 +4,7 @@
 
 #include "core/integrals.h"
 #include "core/readouts.h"
+#include "document/inputhooks.h"
 #include "document/note.h"
 #include "document/pagecommands.h"
 #include "platform/bitmapcontext.h"
@@ -338,4 +339,19 @@ TEST(ToolDragOut, TheTruckDragsThePageAndANoteDragsItself) {
   InstallToolHooks(std::move(previous));
   InstallPDFMaker(pdf);
   InstallBitmapMaker(bitmap);
+}
+
+TEST(ToolHooks, KeysReachTheToolsThroughTheirHooks) {
+  ToolDocument t;
+  InputHooks previous = InstallInputHooks({});
+  InstallToolInputHooks();
+  t.select(7.0, 6.4);
+  gTool = kToolArrow;
+  hook::SetTool(*t, kToolIntegral);  // a valid selection: the integral, the tool unchanged
+  EXPECT_EQ(t->integrals.size(), 1u);
+  EXPECT_EQ(gTool, kToolArrow);
+  PagePoint view = ViewAt(*t, 5, t.main().box.y + 10);
+  const DocPoint p = hook::DocCoordsFromViewCoords(*t, view, true);
+  EXPECT_NEAR(p.ppm[0], 5, t.pointPpm());
+  InstallInputHooks(std::move(previous));
 }
