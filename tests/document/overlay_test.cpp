@@ -8,6 +8,7 @@
 #include "core/preferences.h"
 #include "document/brokenaxis.h"
 #include "document/inputhooks.h"
+#include "document/note.h"
 #include "document/overlay.h"
 #include "document/tool.h"
 #include "platform/recordingcontext.h"
@@ -218,4 +219,26 @@ TEST(Overlay, BigCross) {
   RecordingDrawContext none;
   DrawBigX(*d, none, {NAN, NAN});
   EXPECT_TRUE(none.ops.empty());
+}
+
+TEST(DocumentFont, PageFontMakesRoomOrNotesTakeIt) {
+  WindowDocument d;
+  Layout& L = d.main();
+  const int old = d->page->fontSize;
+  SetDocumentFont(*d, "Times-Roman", old + 4);
+  EXPECT_EQ(d->page->font, "Times-Roman");
+  EXPECT_EQ(d->page->fontSize, old + 4);
+  EXPECT_TRUE(std::isfinite(L.box.y) && L.box.height > 0);
+  // Selected text notes take the font instead; the page keeps its own.
+  const std::u16string text = u"note";
+  Note* n = NewTextNote(*d, &text, {5, 0});
+  ASSERT_TRUE(n);
+  n->flags |= kNoteSelected;
+  d->selectionState = 2;
+  SetDocumentFont(*d, "Courier", 20);
+  EXPECT_EQ(d->page->font, "Times-Roman");
+  EXPECT_EQ(n->fontSize, 20);
+  EXPECT_EQ(n->font, "Courier");
+  EXPECT_EQ(MyCreateFontRef(nullptr, 0).name, "Helvetica");
+  EXPECT_EQ(MyCreateFontRef("Courier", 9).size, 9);
 }
