@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   locales fonts-dejavu-core poppler-utils
+  openbabel
   desktop-file-utils
 )
 

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "core/preferences.h"
+#include "document/molecules.h"
 #include "platform/userdefaults.h"
 #include "simulation/simulationhooks.h"
 
@@ -18,6 +19,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
   InstallSimulationHooks();
+  InstallPictureAndMoleculeHooks();
   (void)files;  // opened once the opening road exists
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);

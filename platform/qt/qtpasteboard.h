@@ -1,4 +1,4 @@
-// The general clipboard on QClipboard. Every flavour is kept under a MIME type of our own
+// The general clipboard on QClipboard, in the MIME form of platform/qt/qtmimedata.h. Every flavour is kept under a MIME type of our own
 // ("application/x-vosk.<item>.<flavour>"); texts are also offered as plain text, pictures and
 // file URLs under their standard MIME types, so other programs can read them. Sender-only
 // flavours stay in this process.

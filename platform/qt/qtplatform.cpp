@@ -3,11 +3,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/imagepdf.h"
 #include "platform/numtext.h"
 #include "platform/pagedoutput.h"
+#include "platform/program.h"
 #include "platform/qt/qtbitmap.h"
 #include "platform/qt/qtdrawcontext.h"
 #include "platform/qt/qtpasteboard.h"
+#include "platform/qt/qtprogram.h"
 #include "platform/qt/qtservices.h"
 
 void InstallQtPlatform() {
@@ -17,6 +20,8 @@ void InstallQtPlatform() {
   InstallPDFMaker([](double width, double height, int pageCount, const PageDrawer& draw) {
     return RenderPDF(width, height, pageCount, draw);
   });
+  InstallProgramRunner(RunQtProcess);
+  InstallImagePDFConverter(QtImageFileAsPDF);
   SetHighResolutionDisplayProbe([] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->devicePixelRatio() >= 2.0;

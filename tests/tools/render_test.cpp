@@ -292,3 +292,30 @@ TEST(Render, RealDataSetsThroughTheOpeningRoad) {
     EXPECT_GT(InkIn(image, QRect(60, 60, 480, 280)), 200) << c.path;
   }
 }
+
+// A molecule and a picture inserted as opening them puts them into the front document.
+TEST(Render, InsertedMoleculeAndPicture) {
+  REQUIRE_SHARED_DATA("bruker/aspirin_1h_bigendian/1");
+  EnsureApp();
+  TempDir dir;
+  const QString png = QString::fromStdString(dir.file("a.png")), pdf = QString::fromStdString(dir.file("a.pdf"));
+  ASSERT_EQ(Render({"--insert", QString::fromStdString(TestDataDir() + "/molecules/ethanol.mol"), "--insert",
+                    QString::fromStdString(TestDataDir() + "/pictures/red30x20.gif"),
+                    QString::fromStdString(SharedDataPath("bruker/aspirin_1h_bigendian/1")), png, pdf}),
+            0);
+  EXPECT_NE(RunTool("pdftotext", {pdf, "-"}).find("HO"), std::string::npos);
+  // The GIF's red, about its natural size, at a quarter of the page.
+  QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  auto isRed = [](QRgb c) { return qRed(c) > 230 && qGreen(c) < 30 && qBlue(c) < 30; };
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) red += isRed(image.pixel(x, y));
+  EXPECT_NEAR(red, 30 * 20, 100);
+  EXPECT_TRUE(isRed(image.pixel(image.width() / 4, image.height() / 4)));
+  // A file that is no picture or molecule is refused.
+  WriteTestFile(dir.file("notes.xyz"), "text\n");
+  EXPECT_NE(Render({"--insert", QString::fromStdString(dir.file("notes.xyz")),
+                    QString::fromStdString(SharedDataPath("bruker/aspirin_1h_bigendian/1")), png}),
+            0);
+}

@@ -24,6 +24,9 @@
 //   --baseline     the automatic baseline of the menu, before any integration
 //   --integrate R  an integral over R = FROM:TO (ppm; the first one reads 1), or R = auto for
 //                  the automatic integration; repeatable, run in order
+//   --insert FILE  a picture or molecule file goes into the document as opening it would put it
+//                  into the front document (Open Babel converts other molecule formats);
+//                  repeatable
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPrinter>
@@ -37,14 +40,20 @@
 #include <unistd.h>
 
 #include "core/preferences.h"
+#include "document/molecules.h"
+#include "document/nmrdocument.h"
 #include "document/pagecomposition.h"
+#include "import/importhooks.h"
 #include "platform/atomicfile.h"
 #include "platform/bitmapcontext.h"
+#include "platform/imagepdf.h"
 #include "platform/numtext.h"
 #include "platform/pagedoutput.h"
+#include "platform/program.h"
 #include "platform/qt/qtbitmap.h"
 #include "platform/qt/qtdrawcontext.h"
 #include "platform/qt/qtprinting.h"
+#include "platform/qt/qtprogram.h"
 #include "platform/services.h"
 #include "tests/tools/render_document.h"
 
@@ -53,6 +62,7 @@ namespace {
 struct Options {
   RenderRequest request;
   std::string png, pdf, print;
+  std::vector<std::string> inserts;
   bool processed = false, dashed = false, header = false;
   int map = 0;
   double scale = 1;
@@ -63,6 +73,7 @@ int Usage() {
                "usage: vosk-render [--processed] [--mode N] [--map N] [--dashed] [--size WxH] [--scale S] "
                "[--font NAME] [--page FILE] [--notes FILE] [--peaks F] [--xmark PPM]... [--ymark PPM]... "
                "[--title TEXT] [--header] [--print OUT.pdf] [--baseline] [--integrate auto|FROM:TO]... "
+               "[--insert FILE]... "
                "INPUT OUT.png [OUT.pdf]\n");
   return 2;
 }
@@ -81,6 +92,7 @@ bool TakeValue(const std::string& a, const std::string& v, Options& o) {
   else if (a == "--notes") r.notesFile = v;
   else if (a == "--title") r.title = v;
   else if (a == "--print") o.print = v;
+  else if (a == "--insert") o.inserts.push_back(v);
   else if (a == "--integrate") {
     if (v != "auto" && !ParseRange(v)) return false;
     r.integrate.push_back(v);
@@ -111,7 +123,8 @@ bool TakeValue(const std::string& a, const std::string& v, Options& o) {
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   static const char* const withValue[] = {"--mode", "--map", "--scale", "--font", "--size", "--page", "--notes",
-                                          "--peaks", "--xmark", "--ymark", "--title", "--print", "--integrate"};
+                                          "--peaks", "--xmark", "--ymark", "--title", "--print", "--integrate",
+                                          "--insert"};
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -169,6 +182,21 @@ bool PrintToFile(NMRdocument& doc, const std::string& path) {
   return ok;
 }
 
+// Each file into the document as opening it would put it into the front document.
+bool Insert(NMRdocument& doc, const std::vector<std::string>& files) {
+  InstallPictureAndMoleculeHooks();
+  InstallProgramRunner(RunQtProcess);
+  InstallImagePDFConverter(QtImageFileAsPDF);
+  gFrontDocument = &doc;
+  for (const auto& file : files) {
+    if (InsertMoleculeFile(file) || InsertPictureFile(file)) continue;
+    std::fprintf(stderr, "vosk-render: %s is no picture or molecule\n", file.c_str());
+    return false;
+  }
+  gFrontDocument = nullptr;
+  return true;
+}
+
 bool Written(bool ok, const std::string& path) {
   if (!ok) std::fprintf(stderr, "vosk-render: cannot write %s\n", path.c_str());
   return ok;
@@ -196,6 +224,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<NMRdocument> doc = OpenRenderDocument(o.request);
   if (!doc) return o.request.input.rfind("fixture:", 0) == 0 ? 2 : 1;
   if (!PrepareRenderPage(*doc, o.request)) return 1;
+  if (!o.inserts.empty() && !Insert(*doc, o.inserts)) return 1;
 
   if (!Written(SavePng(*doc, o.png, o.scale), o.png)) return 1;
   if (!o.pdf.empty()) {
