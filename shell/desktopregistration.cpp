@@ -38,7 +38,7 @@ std::string DesktopEntry(const std::string& executable) {
          "Comment=Read, process, draw and analyse NMR spectra\n"
          "Exec=" + QuotedExec(executable) + " %F\n"
          "Terminal=false\n"
-         "Categories=Science;Chemistry;Education;\n"
+         "Categories=Science;Chemistry;\n"
          "MimeType=application/x-vosk;application/x-vosk-jcamp-dx;application/x-vosk-jeol-jdf;"
          "application/x-vosk-fid;\n";
 }
