@@ -1,16 +1,21 @@
 #include "app/launch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+
+#include <string>
+#include <vector>
 
 #include "core/preferences.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
+#include "shell/appdelegate.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
 
-// Until documents have windows of their own, an empty window stands for the program.
+// With no document window, a small window stands for the program.
 QMainWindow* gStartWindow = nullptr;
 
 }  // namespace
@@ -20,7 +25,9 @@ bool LaunchVosk(const QStringList& files) {
   SetUpPreferences();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  (void)files;  // opened once the opening road exists
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdString());
+  if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return true;
   gStartWindow = new QMainWindow;
   gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
   gStartWindow->setWindowTitle("Vosk");
@@ -30,4 +37,7 @@ bool LaunchVosk(const QStringList& files) {
   return true;
 }
 
-void FinishVosk() { StandardUserDefaults().synchronize(); }
+void FinishVosk() {
+  DelegateWillTerminate();
+  StandardUserDefaults().synchronize();
+}

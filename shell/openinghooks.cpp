@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/nmrdocument.h"
+#include "shell/wrapperhooks.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ OpeningHooks InstallOpeningHooks(OpeningHooks hooks) {
   return previous;
 }
 
-bool SaveDocumentHook(NMRdocument& doc) { return Opening().saveDocument && Opening().saveDocument(doc); }
+bool SaveDocumentHook(NMRdocument& doc) { return ShellHooks().saveDocument && ShellHooks().saveDocument(doc); }
 
 NMRdocument* KeepDocument(std::unique_ptr<NMRdocument> doc) {
   if (!doc) return nullptr;

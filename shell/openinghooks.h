@@ -1,7 +1,7 @@
-// Where opening files reaches the parts of the shell built beside it: saving a document that is
-// about to be replaced, adopting a guest, the batch plans of a folder walk and the keeper of
-// window documents. Until a subsystem installs its hook the default is safe: a document that
-// cannot be saved is not replaced, a guest is not adopted, a plan processes nothing.
+// Where opening files reaches the parts of the shell built beside it: adopting a guest, the batch
+// plans of a folder walk and the keeper of window documents. Until a subsystem installs its hook
+// the default is safe: a guest is not adopted, a plan processes nothing. Saving goes through the
+// window's launcher (ShellHooks().saveDocument): a document that cannot be saved is not replaced.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,6 @@ struct NMRdocument;
 struct BatchPlan;
 
 struct OpeningHooks {
-  // Saves the document as the program's own file; false when it was not saved (the user was
-  // told). None: nothing can be saved.
-  std::function<bool(NMRdocument&)> saveDocument;
   // Makes doc a guest of host (host takes it over).
   std::function<void(NMRdocument& host, std::unique_ptr<NMRdocument> doc)> adoptGuest;
   // The option bits of a plan (0x80 results go to the model as guests, 0x200 results are saved

@@ -119,7 +119,7 @@ TEST(OpeningFiles, ShownElsewhereIsSavedAndReplaced) {
   ASSERT_EQ(ProcessFile(s.path("1/acqus"), 0, host).guest, nullptr);  // cannot be saved yet
 
   const std::string saved = s.path("1.vosk");
-  Opening().saveDocument = [&](NMRdocument& d) {
+  ShellHooks().saveDocument = [&](NMRdocument& d) {
     EXPECT_EQ(&d, shown);
     WriteText(saved, "saved");
     return true;

@@ -15,6 +15,7 @@
 #include "document/nmrdocument.h"
 #include "shell/openinghooks.h"
 #include "shell/recentfiles.h"
+#include "shell/wrapperhooks.h"
 #include "tests/document/dochelpers.h"
 #include "tests/support/testsupport.h"
 
@@ -47,10 +48,11 @@ struct OpeningScope {
   FactoryPreferences prefs;
   ScopedDocumentHooks hooks;
   OpeningHooks previousOpening;
+  WrapperHooks previousShell;
   std::vector<std::unique_ptr<RecordingWindow>> windows;
   TempDir dir;
 
-  OpeningScope() : previousOpening(InstallOpeningHooks({})) {
+  OpeningScope() : previousOpening(InstallOpeningHooks({})), previousShell(InstallWrapperHooks({})) {
     hooks->createWindow = [this](NMRdocument& d) {
       windows.push_back(std::make_unique<RecordingWindow>());
       d.window = windows.back().get();
@@ -61,6 +63,7 @@ struct OpeningScope {
   ~OpeningScope() {
     DiscardAllDocuments();
     InstallOpeningHooks(std::move(previousOpening));
+    InstallWrapperHooks(std::move(previousShell));
     TheRecentFiles().removeAll();
   }
   std::string path(const std::string& name) const { return dir.file(name); }
