@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/preferences.h"
+#include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
@@ -23,6 +24,7 @@ QMainWindow* gStartWindow = nullptr;
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
   SetUpPreferences();
+  InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
   std::vector<std::string> paths;

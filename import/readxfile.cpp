@@ -148,13 +148,14 @@ XFileResult ReadXFile(Dossier* dossier, bool alertOnFailure, std::unique_ptr<FID
       return result;
     }
     result.format = DetectFormat(*dossier);
-    if (result.format == kFormatCrossPeaks) {
-      result.crossPeaksManager = OpenCrossPeaksManagerFile(dossier->path);
-      return result;
-    }
     if (result.format == kFormatFrontDocument) return result;
-    result.fid = Import(result.format, *dossier);
-    if (result.fid && result.format != kFormatVosk) FinishDescriptor(*result.fid, result.format, dossier);
+    if (result.format == kFormatCrossPeaks) {
+      // A damaged manager file fails like any other file.
+      result.crossPeaksManager = OpenCrossPeaksManagerFile(dossier->path);
+    } else {
+      result.fid = Import(result.format, *dossier);
+      if (result.fid && result.format != kFormatVosk) FinishDescriptor(*result.fid, result.format, dossier);
+    }
   } catch (const std::bad_alloc&) {
     result.fid.reset();
   }

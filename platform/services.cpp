@@ -76,6 +76,12 @@ void RunSimpleAlert(std::string_view title, std::string_view message) {
   Services().runSimpleAlert(std::string(title), std::string(message));
 }
 
+bool RunQuestionAlert(std::string_view message, std::string_view informative, std::string_view defaultButton,
+                      std::string_view alternateButton) {
+  return Services().runQuestion(std::string(message), std::string(informative), std::string(defaultButton),
+                                std::string(alternateButton));
+}
+
 void PlaySound(const char* name) { Services().playSound(name ? name : ""); }
 
 void SetCursor(int code) { Services().setCursor(code); }

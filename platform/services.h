@@ -15,6 +15,9 @@ class ServiceBackend {
  public:
   virtual ~ServiceBackend() = default;
   virtual void runSimpleAlert(const std::string& title, const std::string& message) = 0;
+  // Application-modal question with two buttons; true when the default button was pressed.
+  virtual bool runQuestion(const std::string& message, const std::string& informative,
+                           const std::string& defaultButton, const std::string& alternateButton) = 0;
   virtual void playSound(const std::string& name) = 0;  // empty name: the system beep
   virtual void setCursor(int code) = 0;
   virtual bool openWithDefaultApplication(const std::string& path) = 0;
@@ -38,6 +41,19 @@ class RecordingServices : public ServiceBackend {
   void runSimpleAlert(const std::string& title, const std::string& message) override {
     alerts.push_back({title, message});
   }
+  struct Question {
+    std::string message, informative, defaultButton, alternateButton;
+  };
+  // Answers the next question with the front of answers (true: the default button), or with the
+  // default button when none is queued.
+  bool runQuestion(const std::string& message, const std::string& informative, const std::string& defaultButton,
+                   const std::string& alternateButton) override {
+    questions.push_back({message, informative, defaultButton, alternateButton});
+    if (answers.empty()) return true;
+    bool answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
   void playSound(const std::string& name) override { sounds.push_back(name); }
   void setCursor(int code) override { cursors.push_back(code); }
   bool openWithDefaultApplication(const std::string& path) override {
@@ -50,6 +66,8 @@ class RecordingServices : public ServiceBackend {
   void runPosted();
 
   std::vector<Alert> alerts;
+  std::vector<Question> questions;
+  std::vector<bool> answers;  // queued answers to the coming questions
   std::vector<std::string> sounds;  // "" for a beep
   std::vector<int> cursors;
   std::vector<std::string> opened;
@@ -69,6 +87,10 @@ RecordingServices* RecordedServices();
 
 // Application-modal alert with a title, an explanatory line and one OK button.
 void RunSimpleAlert(std::string_view title, std::string_view message);
+// Application-modal question: a message, an informative line, a default and an alternate
+// button; true when the user chose the default one.
+bool RunQuestionAlert(std::string_view message, std::string_view informative, std::string_view defaultButton,
+                      std::string_view alternateButton);
 // A named sound ("Glass", "Hero", "Ping", ...); without a name, the beep.
 void PlaySound(const char* name = nullptr);
 // The font chooser shows this font and size as the selection.

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -55,6 +56,20 @@ void QtServiceBackend::runSimpleAlert(const std::string& title, const std::strin
   box.setInformativeText(QString::fromStdString(message));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+bool QtServiceBackend::runQuestion(const std::string& message, const std::string& informative,
+                                   const std::string& defaultButton, const std::string& alternateButton) {
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message),
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setInformativeText(QString::fromStdString(informative));
+  QPushButton* defaultOne = box.addButton(QString::fromStdString(defaultButton), QMessageBox::AcceptRole);
+  box.addButton(QString::fromStdString(alternateButton), QMessageBox::RejectRole);
+  box.setDefaultButton(defaultOne);
+  box.setEscapeButton(defaultOne);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  return box.clickedButton() == defaultOne;
 }
 
 void QtServiceBackend::playSound(const std::string& name) {

@@ -9,6 +9,8 @@
 class QtServiceBackend : public ServiceBackend {
  public:
   void runSimpleAlert(const std::string& title, const std::string& message) override;
+  bool runQuestion(const std::string& message, const std::string& informative, const std::string& defaultButton,
+                   const std::string& alternateButton) override;
   void playSound(const std::string& name) override;
   void setCursor(int code) override;
   bool openWithDefaultApplication(const std::string& path) override;

@@ -197,7 +197,9 @@ TEST_F(DetectTest, CrossPeaksPicturesAndMoleculesGoToTheirHooks) {
   XFileResult none = ReadXFile(&cpm, true);
   EXPECT_TRUE(none.isNone()) << "until the manager is there, the file cannot be opened";
   EXPECT_EQ(none.format, kFormatCrossPeaks);
-  EXPECT_TRUE(services->alerts.empty());
+  ASSERT_EQ(services->alerts.size(), 1u) << "a manager file that does not open fails like any other";
+  EXPECT_EQ(services->alerts[0].title, "Failed to Read the file");
+  services->alerts.clear();
 
   std::vector<std::string> calls;
   SetCrossPeaksManagerOpener([&](const std::string& p) {

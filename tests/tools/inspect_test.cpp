@@ -171,3 +171,19 @@ TEST(Inspect, DetailsOfTheVendorFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, ReadTestFile(std::string(VOSK_INSPECT_EXPECTED) + "/details.txt"));
 }
+
+// A manager file: its experiments with the paths resolved against where the file lies, peaks,
+// resonances and options; a damaged one prints the detection's alert.
+TEST(Inspect, AManagerFilePrintsTheManager) {
+  TempDir dir;
+  WriteTestFile(dir.file("sample.cpm"), ReadTestFile(TestDataDir() + "/crosspeaks/sample.cpm"));
+  InspectRun r = Inspect(dir.file("sample.cpm"));
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (size_t at; (at = r.output.find(dir.path())) != std::string::npos;) r.output.replace(at, dir.path().size(), "DIR");
+  EXPECT_EQ(r.output, ReadTestFile(std::string(VOSK_INSPECT_EXPECTED) + "/sample_cpm.txt"));
+
+  WriteTestFile(dir.file("damaged.cpm"), ReadTestFile(TestDataDir() + "/crosspeaks/sample.cpm").substr(0, 300));
+  r = Inspect(dir.file("damaged.cpm"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("alert Failed to Read the file: "), std::string::npos) << r.output;
+}

@@ -1,8 +1,8 @@
 // vosk-inspect PATH... [--dump PREFIX] [--processed] [--details]: opens each path the way the program does,
 // headless, and prints a stable summary of what it gets: the raw-data descriptor and its decoded
 // points, then the spectrum of the document opened from it (transformed and phased as a new data
-// set is); --processed turns on the preference that reads vendor-processed data where there are
-// some; --details prints instead what the legend and the title editor take from the vendor files
+// set is), or for a cross peaks manager file (".cpm") the manager it makes; --processed turns on
+// the preference that reads vendor-processed data where there are some; --details prints instead what the legend and the title editor take from the vendor files
 // (date, scans, delay; solvent, pulse sequence, temperature) and the parameter file the program
 // would show. On a path it cannot open it prints the alert
 // the program would show and exits 1. A test-only tool.
@@ -16,6 +16,7 @@
 #include "import/details.h"
 #include "platform/numtext.h"
 #include "platform/services.h"
+#include "tests/tools/inspect_cpm.h"
 #include "tests/tools/inspect_open.h"
 #include "tests/tools/inspect_summary.h"
 
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
   if (processed) global->flags |= kPrefReadProcessedData;
   int status = 0;
   for (size_t p = 0; p < paths.size(); ++p) {
+    if (paths[p].ends_with(".cpm")) {
+      if (InspectManagerFile(paths[p]) != 0) status = 1;
+      continue;
+    }
     RecordingServices* rec = RecordedServices();
     rec->alerts.clear();
     std::unique_ptr<FID> fid = OpenForInspection(paths[p]);
