@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -29,13 +30,18 @@ bool LaunchVosk(const QStringList& files) {
   InstallPictureAndMoleculeHooks();
   std::vector<std::string> paths;
   for (const QString& f : files) paths.push_back(f.toStdString());
-  if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return true;
-  gStartWindow = new QMainWindow;
-  gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
-  gStartWindow->setWindowTitle("Vosk");
-  gStartWindow->setCentralWidget(new QLabel("Vosk"));
-  gStartWindow->resize(480, 320);
-  gStartWindow->show();
+  // Once the event loop runs, as the desktop's open requests would arrive: an alert shown while
+  // opening then ends with the program when the desktop quits it.
+  QTimer::singleShot(0, [paths] {
+    if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return;
+    if (QCoreApplication::closingDown()) return;
+    gStartWindow = new QMainWindow;
+    gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
+    gStartWindow->setWindowTitle("Vosk");
+    gStartWindow->setCentralWidget(new QLabel("Vosk"));
+    gStartWindow->resize(480, 320);
+    gStartWindow->show();
+  });
   return true;
 }
 
