@@ -13,6 +13,9 @@
 #include "document/molecules.h"
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
+#include "shell/fontpanel.h"
+#include "shell/variandialog.h"
+#include "shell/viewwindow.h"
 #include "simulation/simulationhooks.h"
 
 namespace {
@@ -28,6 +31,10 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
+  InstallShellWindows();
+  InstallVarianDialog();
+  InstallFontPanel();
+  InstallWindowKeeper();
   std::vector<std::string> paths;
   for (const QString& f : files) paths.push_back(f.toStdString());
   // Once the event loop runs, as the desktop's open requests would arrive: an alert shown while

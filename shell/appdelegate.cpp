@@ -8,6 +8,7 @@
 #include "shell/openinghooks.h"
 #include "shell/processfile.h"
 #include "shell/recentfiles.h"
+#include "shell/viewwindow.h"
 #include "shell/wrapperhooks.h"
 
 namespace {
@@ -32,6 +33,23 @@ bool DelegateDidFinishLaunching(const std::string& executable, const std::vector
     ProcessFile(p, 1);
   }
   return gFrontDocument != nullptr;
+}
+
+void InstallWindowKeeper() {
+  Opening().keepDocument = [](std::unique_ptr<NMRdocument> doc) -> NMRdocument* {
+    NMRdocument* kept = doc.get();
+    auto* window = dynamic_cast<ViewWindow*>(doc->window);
+    if (!window) {
+      OpeningHooks hooks = InstallOpeningHooks({});  // the keeper's own list
+      KeepDocument(std::move(doc));
+      Opening() = std::move(hooks);
+      return kept;
+    }
+    window->setWindowTitle(QString::fromStdString(CopyDocumentTitle(*doc)));
+    window->adopt(std::move(doc));
+    window->showNow();
+    return kept;
+  };
 }
 
 void DelegateWillTerminate() {

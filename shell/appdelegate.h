@@ -9,5 +9,7 @@
 // first start of this executable, the opening launchers of the document windows, then each path
 // opened in a window (mode 1). True when a document is at the front afterwards.
 bool DelegateDidFinishLaunching(const std::string& executable, const std::vector<std::string>& paths);
+// New document windows take over their documents and come to the front.
+void InstallWindowKeeper();
 // At quit: the recent files written back, every document freed.
 void DelegateWillTerminate();

@@ -15,6 +15,12 @@ class QtServiceBackend : public ServiceBackend {
   void setCursor(int code) override;
   bool openWithDefaultApplication(const std::string& path) override;
   void post(std::function<void()> fn) override;
+  void declareFontSelection(const std::string& font, double size) override {
+    if (fontSelection) fontSelection(font, size);
+  }
+
+  // Where the font chooser of the shell takes the declared selection; none until it exists.
+  std::function<void(const std::string& font, double size)> fontSelection;
 
   // The cursor a code stands for (tool images from the resource folder, else Qt shapes).
   QCursor cursorFor(int code);

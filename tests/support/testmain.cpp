@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/fft.h"
+#include "tests/support/shareddataguard.h"
 
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=1"; }
 // Font configuration keeps caches for the life of the process.
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   // Tests time nothing: estimated FFT plans are made at once (the FFT tests measure their own).
   SetFFTPlanning(FFTPlanning::Estimate);
   ::testing::InitGoogleTest(&argc, argv);
+  AddSharedDataGuard();
   return RUN_ALL_TESTS();
 }

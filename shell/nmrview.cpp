@@ -1,0 +1,315 @@
+#include "shell/nmrview.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "core/preferences.h"
+#include "document/clipboard.h"
+#include "document/documenthooks.h"
+#include "document/nmrdocument.h"
+#include "document/note.h"
+#include "document/pagecommands.h"
+#include "document/pagecomposition.h"
+#include "platform/pasteboard.h"
+#include "platform/qt/qtdrawcontext.h"
+#include "platform/qt/qtmimedata.h"
+#include "platform/qt/qtprinting.h"
+#include "platform/services.h"
+#include "shell/flyingpage.h"
+#include "shell/guardedtimer.h"
+#include "shell/menuvalidation.h"
+#include "shell/tags.h"
+#include "shell/tooltipwindow.h"
+#include "shell/transparentview.h"
+
+PagePoint RightClickPosition;
+
+NMRView::NMRView(NMRdocument* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  overlay_ = new TransparentView(doc, this);
+  overlay_->setGeometry(rect());
+}
+
+NMRView::~NMRView() { removeTips(); }
+
+PagePoint NMRView::viewPoint(QPointF p) const { return {p.x(), height() - p.y()}; }
+
+void NMRView::resizeEvent(QResizeEvent* event) {
+  overlay_->setGeometry(rect());
+  QWidget::resizeEvent(event);
+}
+
+// ---- drawing ----
+
+void NMRView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (!doc_ || !doc_->page) return;
+  QtDrawContext ctx(painter, {0, 0, double(width()), double(height())}, 1);
+  drawPage(ctx);
+}
+
+void NMRView::drawPrintFrame(DrawContext& ctx) {
+  const double w = (global ? global->printingLine + 1 : 1) / 32.0;
+  const DRect page{0, 0, double(doc_->pageWidth), double(doc_->pageHeight)};
+  ctx.setLineWidth(w);
+  ctx.setStrokeColor({0, 0, 0, 1});
+  ctx.strokeRect({page.x + w / 2, page.y + w / 2, page.width - w, page.height - w});
+  ctx.clipToRect({page.x + w, page.y + w, page.width - 2 * w, page.height - 2 * w});
+}
+
+void NMRView::drawPage(DrawContext& ctx) {
+  if (!doc_ || !doc_->page) return;
+  ctx.saveGState();
+  ctx.setTextMatrix({});
+  if (doc_->flags & kDocPrinting) {
+    if (global && global->has(kPrefPrintFrame))
+      drawPrintFrame(ctx);
+    else
+      ctx.clipToRect({0, 0, double(doc_->pageWidth), double(doc_->pageHeight)});
+  }
+  DrawInContext(*doc_, ctx, 0);
+  ctx.restoreGState();
+}
+
+// ---- printing ----
+
+void NMRView::rectForPage(int n) {
+  if (SavedPage == 0) {
+    SavedPage = doc_->pageNumber;
+    doc_->flags |= kDocPrinting;
+  }
+  TurnPage(*doc_, n);
+}
+
+void NMRView::endDocument() {
+  doc_->flags &= ~kDocPrinting;
+  if (SavedPage != 0 && SavedPage != doc_->pageNumber) TurnPage(*doc_, SavedPage);
+  SavedPage = 0;
+  Refresh(*doc_, 1);
+  update();
+}
+
+bool NMRView::printOn(const PagedDevice& device) {
+  if (!doc_ || !device) return false;
+  if (doc_->flags & kDocFreeSize) {
+    doc_->flags &= ~kDocFreeSize;
+    AdjustWindow(*doc_);
+    Refresh(*doc_, 3);
+    RunSimpleAlert("Window Switched from Free Size to Printable Size", "The look of the spectrum may have changed too!");
+  }
+  // Every page is drawn here, on the main thread, between its turn and the next.
+  bool ok = device(
+      NumberOfPages(*doc_),
+      [this](int i) {
+        rectForPage(i + 1);
+        return PageSize{double(doc_->pageWidth), double(doc_->pageHeight)};
+      },
+      [this](DrawContext& ctx, int) { drawPage(ctx); });
+  endDocument();
+  return ok;
+}
+
+void NMRView::print() {
+  if (!doc_) return;
+  auto* printer = new QPrinter(QPrinter::HighResolution);
+  auto* dialog = new QPrintDialog(printer, window());
+  dialog->setWindowModality(Qt::WindowModal);
+  QPointer<NMRView> self = this;
+  QObject::connect(dialog, &QDialog::finished, dialog, [self, dialog, printer](int result) {
+    if (self && result == QDialog::Accepted) self->printOn(PrinterDevice(*printer));
+    dialog->deleteLater();
+    delete printer;
+  });
+  dialog->open();
+}
+
+// ---- menus ----
+
+QMenu* NMRView::menuForPoint(PagePoint p) {
+  if (!doc_) return nullptr;
+  RightClickPosition = p;
+  Note* note = ShowsNotes(*doc_) ? NoteHit(*doc_, nullptr, p.x, p.y) : nullptr;
+  std::vector<MenuEntry> entries = note ? NoteMenuEntries(*note) : DocumentMenuEntries(*doc_);
+  if (entries.empty()) return nullptr;
+  auto* menu = new QMenu("Contextual", this);
+  std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill = [&](QMenu* m, const std::vector<MenuEntry>& list) {
+    for (const MenuEntry& e : list) {
+      if (e.separator()) {
+        m->addSeparator();
+      } else if (!e.submenu.empty()) {
+        QMenu* sub = m->addMenu(QString::fromStdString(e.title));
+        sub->setObjectName(QString::fromStdString(e.submenuTitle));
+        fill(sub, e.submenu);
+      } else {
+        QAction* a = m->addAction(QString::fromStdString(e.title));
+        SetTag(a, e.tag);
+        a->setEnabled(e.enabled);
+        a->setCheckable(e.mark);
+        a->setChecked(e.mark);
+        QPointer<NMRView> self = this;
+        QObject::connect(a, &QAction::triggered, this, [self, e, note] {
+          if (self) self->perform(e, note);
+        });
+      }
+    }
+  };
+  fill(menu, entries);
+  return menu;
+}
+
+void NMRView::perform(const MenuEntry& entry, Note* note) {
+  if (!doc_) return;
+  switch (entry.target) {
+    case MenuEntry::kCut:
+      cut();
+      return;
+    case MenuEntry::kCopy:
+      copy();
+      return;
+    case MenuEntry::kNote: {
+      if (!note) return;
+      // The clicked note joins the selection (or becomes it) for the command, and the
+      // selection is put back afterwards.
+      const uint8_t state = doc_->selectionState;
+      bool wasUnselected = true;
+      if (state == 2) {
+        wasUnselected = !note->has(kNoteSelected);
+        note->flags |= kNoteSelected;
+      } else {
+        SelectNotes(*doc_, nullptr, note, true);
+      }
+      if (entry.tag != 46) ContextualNote(note, *doc_, entry.tag);
+      if (wasUnselected) note->flags &= ~kNoteSelected;
+      doc_->selectionState = state;
+      Refresh(*doc_, 3);
+      return;
+    }
+    case MenuEntry::kDocument:
+      return;  // the document commands of the menu are reached through the document core
+  }
+}
+
+void NMRView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = menuForPoint(viewPoint(event->pos()));
+  if (!menu) return;
+  menu->exec(event->globalPos());
+  menu->deleteLater();
+}
+
+// ---- commands ----
+
+void NMRView::selectAll() {
+  if (!doc_) return;
+  if (ShowsNotes(*doc_) && !doc_->notes.empty())
+    SelectNotes(*doc_, nullptr, nullptr, true);
+  else
+    SelectAll(*doc_);
+  Refresh(*doc_, 2);
+}
+
+void NMRView::deleteSelection() {
+  if (doc_) DoCopyCutClear(*doc_, 3);
+}
+void NMRView::copy() {
+  if (doc_) DoCopyCutClear(*doc_, 1);
+}
+void NMRView::cut() {
+  if (doc_) DoCopyCutClear(*doc_, 2);
+}
+
+void NMRView::paste() {
+  if (!doc_) return;
+  if (IsPasteboardGood(*GetPasteboard(), 0, nullptr, doc_)) Refresh(*doc_, 3);
+}
+
+void NMRView::undo() {
+  if (doc_) UndoLastChange(*doc_);
+}
+
+void NMRView::closeView() {
+  if (!doc_) return;
+  if (ShowsExtract(*doc_)) {
+    LetExtractDie(*doc_, false);
+    Refresh(*doc_, 3);
+  } else {
+    window()->close();
+  }
+}
+
+void NMRView::addPage() {
+  if (!doc_) return;
+  StartPageAnimation(*doc_, window()->geometry().topLeft());
+}
+
+// ---- tooltips ----
+
+void NMRView::removeTips() {
+  if (tipCreation) tipCreation->deleteLater();
+  tipCreation = nullptr;
+  if (tip_) tip_->close();
+  tip_ = nullptr;
+}
+
+void NMRView::createTip(const std::string& text, PagePoint p) {
+  removeTips();
+  if (p.x == 0 && p.y == 0) p = {width() / 2.0, height() / 2.0};
+  QPoint screen = mapToGlobal(QPoint(int(p.x), int(height() - p.y)));
+  auto* tip = new TooltipWindow(QString::fromStdString(text), screen);
+  tip_ = tip;
+  QPointer<TooltipWindow> shown = tip;
+  QPointer<NMRView> self = this;
+  // hideTip: closes the timer's tooltip when it is still the current one.
+  StartGuardedTimer(tip, 15000, false, [self, shown] {
+    if (self && shown && self->tip_ == shown) self->removeTips();
+  });
+}
+
+// ---- drops ----
+
+void NMRView::dragEnterEvent(QDragEnterEvent* event) {
+  std::unique_ptr<MemoryPasteboard> pasteboard = DropPasteboard(*event->mimeData());
+  if (!doc_ || !pasteboard || !IsPasteboardGood(*pasteboard, 0, nullptr, nullptr)) {
+    event->ignore();
+    return;
+  }
+  dragFromHere_ = event->source() == this;
+  if (dragFromHere_) {
+    event->setDropAction(Qt::MoveAction);  // generic
+  } else {
+    doc_->overlayMode = 5;
+    Refresh(*doc_, 2);
+    event->setDropAction(Qt::CopyAction);
+  }
+  event->accept();
+}
+
+void NMRView::dragLeaveEvent(QDragLeaveEvent*) {
+  if (!doc_) return;
+  if (doc_->overlayMode == 5) doc_->overlayMode = 0;
+  Refresh(*doc_, 2);
+}
+
+void NMRView::dropEvent(QDropEvent* event) {
+  if (!doc_) return;
+  if (doc_->overlayMode == 5) doc_->overlayMode = 0;
+  std::unique_ptr<MemoryPasteboard> pasteboard = DropPasteboard(*event->mimeData());
+  PagePoint at = viewPoint(event->position());
+  PageRect rect{at.x, at.y, 0, 0};
+  bool ok = pasteboard && IsPasteboardGood(*pasteboard, event->source() == this ? 1 : 2, &rect, doc_);
+  if (ok) {
+    Refresh(*doc_, 3);
+    event->acceptProposedAction();
+  } else {
+    Refresh(*doc_, 2);
+    event->ignore();
+  }
+}

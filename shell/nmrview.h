@@ -1,0 +1,85 @@
+// The document view: the content view of a document window. It turns Qt events into calls of
+// the document core, draws the page, runs the "Contextual" menus, the tooltips of the info tool,
+// drops, printing and the add-page animation. Its overlay is a TransparentView child laid over
+// it. Points of the view are y up, origin at the bottom-left corner of the page area.
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "document/page.h"
+#include "platform/pagedoutput.h"
+#include "shell/contextualmenus.h"
+#include "shell/tooltipwindow.h"
+
+class QMenu;
+class TooltipWindow;
+class TransparentView;
+struct NMRdocument;
+
+// Where the last contextual menu was asked for, view points.
+extern PagePoint RightClickPosition;
+
+class NMRView : public QWidget {
+ public:
+  explicit NMRView(NMRdocument* doc, QWidget* parent = nullptr);
+  ~NMRView() override;
+
+  NMRdocument* doc() const { return doc_; }
+  void setDoc(NMRdocument* doc) { doc_ = doc; }
+  TransparentView* overlay() const { return overlay_; }
+
+  // The "Contextual" menu at a view point; none for a container, time-domain data or a
+  // simulation (the document menu) and for a note menu where nothing applies.
+  QMenu* menuForPoint(PagePoint viewPoint);
+  // Runs a menu item by its entry.
+  void perform(const MenuEntry& entry, Note* note);
+
+  void selectAll();
+  void deleteSelection();
+  void paste();
+  void copy();
+  void cut();
+  void undo();
+  void closeView();
+  void addPage();
+
+  // Tooltips: a text at a view point (zero: the centre of the view), closed after 15 s.
+  void createTip(const std::string& text, PagePoint viewPoint);
+  void removeTips();
+  TooltipWindow* tip() const { return tip_; }
+
+  // Prints every page on the device (a printer, or a PDF in tests): a free-size document is
+  // first made fixed-size with its alert; each page is made current and drawn with the print
+  // frame of the preferences; the page current before comes back. False when the device failed.
+  bool printOn(const PagedDevice& device);
+  // The print dialog of the window, then printOn.
+  void print();
+  int savedPage() const { return SavedPage; }
+
+  // The page drawn into a context of the view's size (drawRect:).
+  void drawPage(DrawContext& ctx);
+  // The view point of a widget position (y up).
+  PagePoint viewPoint(QPointF widgetPos) const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void rectForPage(int n);
+  void endDocument();
+  void drawPrintFrame(DrawContext& ctx);
+
+  NMRdocument* doc_;
+  TransparentView* overlay_;
+  int SavedPage = 0;
+  QPointer<QTimer> tipCreation;
+  QPointer<TooltipWindow> tip_;
+  bool dragFromHere_ = false;
+};
