@@ -1,8 +1,6 @@
 #include "app/launch.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <string>
@@ -14,16 +12,10 @@
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
 #include "shell/fontpanel.h"
+#include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
 #include "simulation/simulationhooks.h"
-
-namespace {
-
-// With no document window, a small window stands for the program.
-QMainWindow* gStartWindow = nullptr;
-
-}  // namespace
 
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
@@ -41,13 +33,7 @@ bool LaunchVosk(const QStringList& files) {
   // opening then ends with the program when the desktop quits it.
   QTimer::singleShot(0, [paths] {
     if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return;
-    if (QCoreApplication::closingDown()) return;
-    gStartWindow = new QMainWindow;
-    gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
-    gStartWindow->setWindowTitle("Vosk");
-    gStartWindow->setCentralWidget(new QLabel("Vosk"));
-    gStartWindow->resize(480, 320);
-    gStartWindow->show();
+    if (!QCoreApplication::closingDown()) ShowStartWindow(true);
   });
   return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/userdefaults.h"
 #include "shell/desktopregistration.h"
 #include "shell/foldermenu.h"
+#include "shell/openpanel.h"
 #include "shell/processfile.h"
 #include "tests/shell/openingfixture.h"
 
@@ -184,4 +185,15 @@ TEST(AppDelegateDesktop, RegisteredIntoTheUserDataFolder) {
   RegisterWithDesktopOnce(defaults, "/elsewhere/vosk");
   EXPECT_NE(Slurp(entry).find("Exec=\"/elsewhere/vosk\" %F"), std::string::npos);
   ::unsetenv("XDG_DATA_HOME");
+}
+
+// Only a name ending with its first ".back" is a back-up copy.
+TEST(AppDelegateOpenPanel, BackupNames) {
+  struct Case {
+    const char* name;
+    bool backup;
+  };
+  for (const Case& c : {Case{"1.vosk.back", true}, Case{"x.back", true}, Case{"x.back.back", false},
+                        Case{"x.backup", false}, Case{"x.vosk", false}, Case{".back", true}})
+    EXPECT_EQ(IsBackupName(c.name), c.backup) << c.name;
 }
