@@ -15,6 +15,7 @@
 #include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
+#include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
 
 bool LaunchVosk(const QStringList& files) {
@@ -23,7 +24,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
-  InstallShellWindows();
+  InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
   InstallWindowKeeper();

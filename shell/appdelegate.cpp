@@ -8,7 +8,7 @@
 #include "shell/openinghooks.h"
 #include "shell/processfile.h"
 #include "shell/recentfiles.h"
-#include "shell/viewwindow.h"
+#include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
 
 namespace {
@@ -38,14 +38,14 @@ bool DelegateDidFinishLaunching(const std::string& executable, const std::vector
 void InstallWindowKeeper() {
   Opening().keepDocument = [](std::unique_ptr<NMRdocument> doc) -> NMRdocument* {
     NMRdocument* kept = doc.get();
-    auto* window = dynamic_cast<ViewWindow*>(doc->window);
+    auto* window = dynamic_cast<Wrapper*>(doc->window);
     if (!window) {
       OpeningHooks hooks = InstallOpeningHooks({});  // the keeper's own list
       KeepDocument(std::move(doc));
       Opening() = std::move(hooks);
       return kept;
     }
-    window->setWindowTitle(QString::fromStdString(CopyDocumentTitle(*doc)));
+    window->setTitle(CopyDocumentTitle(*doc));
     window->adopt(std::move(doc));
     window->showNow();
     return kept;

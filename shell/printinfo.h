@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pagedoutput.h"
+
 struct NMRdocument;
 
 struct PrintInfo {
@@ -52,9 +54,6 @@ PrintInfo& EnsurePrintInfo(NMRdocument& doc);
 // is stored in the user defaults.
 void KeepAsSharedPrintInfo(const NMRdocument& doc);
 
-struct PageSize {
-  double width = 0, height = 0;  // points
-};
 // The printable part of the document's sheet (sheet less margins); zero without a page set-up
 // or when nothing printable is left.
 PageSize GetAdjustedPageRect(const NMRdocument& doc);

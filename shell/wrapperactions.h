@@ -21,7 +21,7 @@ class WrapperUI {
   virtual void toggleColorPanel(const RGBColor& colour) = 0;
   virtual void save() = 0;
   virtual void revert() = 0;
-  virtual std::string windowTitle() const = 0;
+  virtual std::string documentTitle() const = 0;
 };
 
 struct ActionSender {

@@ -26,6 +26,10 @@ struct WrapperHooks {
   // amplifications; none: the document's own spectrum alone.
   std::function<void(NMRdocument&, std::vector<Spectrum*>&, std::vector<std::string>&, std::vector<double>&)>
       getNamedSpectra;
+  // ---- the window ----
+  // The usable screen space for a document window, screen pixels (x, y, width, height); none:
+  // the primary screen's available geometry.
+  std::function<std::vector<int>()> availableSpace;
   // ---- monitor window ----
   std::function<bool(NMRdocument&)> fixableSelection;
   std::function<void()> fixSelection;
