@@ -43,17 +43,6 @@ void UnregisterDocument(NMRdocument& doc) {
   if (Hooks().overlayListsChanged) Hooks().overlayListsChanged();
 }
 
-void AdjustWindow(NMRdocument& doc) {
-  if (Hooks().adjustWindow) return Hooks().adjustWindow(doc);
-  // The free-size arrangement: the page area is the window's content.
-  PageRect r = GetWindowContentRect(doc.window);
-  doc.flags |= kDocFreeSize;
-  doc.pageWidth = static_cast<int16_t>(std::clamp(r.width, 0.0, 32767.0));
-  doc.pageHeight = static_cast<int16_t>(std::clamp(r.height, 0.0, 32767.0));
-  doc.zoom = 1;
-  if (doc.page) UpdatePageSize(*doc.page, doc.pageWidth, doc.pageHeight);
-}
-
 void ToggleMiniatures(NMRdocument& doc) {
   if (Hooks().toggleMiniatures) Hooks().toggleMiniatures(doc);
 }
@@ -78,12 +67,6 @@ bool PerformPlan(NMRdocument& doc, uint32_t word) {
 bool Reload(NMRdocument& doc) {
   if (!Hooks().reload) return ReloadSpectrum(doc) == 0;
   Hooks().reload(doc);
-  return true;
-}
-
-bool LetExtractDie(NMRdocument& doc, bool reExtract) {
-  if (!Hooks().letExtractDie) return false;
-  Hooks().letExtractDie(doc, reExtract);
   return true;
 }
 

@@ -40,8 +40,6 @@ struct DocumentHooks {
   // became the front document), and before it goes (before it leaves the list).
   std::function<void(NMRdocument&)> registerDocument;
   std::function<void(NMRdocument&)> unregisterDocument;
-  // Sizes the window and the page area. None: the page area is the window's content size.
-  std::function<void(NMRdocument&)> adjustWindow;
   std::function<void(NMRdocument&)> toggleMiniatures;
   std::function<void(NMRdocument&)> pageSetup;
   // Dialog and sheet launchers; each calls its command again in the apply mode.
@@ -73,7 +71,6 @@ struct DocumentHooks {
   // The DOSY fits replayed from their plan steps.
   std::function<void(NMRdocument&)> replayMonoExponentialDOSY;
   std::function<void(NMRdocument&)> replayQRDosy;
-  std::function<void(NMRdocument&, bool reExtract)> letExtractDie;
   // Re-reads solvent, pulse sequence and temperature. None: the vendor parameter files are read
   // again (import/details.h).
   std::function<void(NMRdocument&)> lateRescue;
@@ -115,6 +112,9 @@ DocumentHooks InstallDocumentHooks(DocumentHooks hooks);
 bool CreateNMRWindow(NMRdocument& doc);
 void RegisterDocument(NMRdocument& doc);
 void UnregisterDocument(NMRdocument& doc);
+// Sizes the page area and the window: a free-size document takes the window's content size;
+// otherwise the paper of the page set-up, scaled down to fit the screen (the window keeps its
+// top edge); paper of 16 points or less makes the document free size.
 void AdjustWindow(NMRdocument& doc);
 void ToggleMiniatures(NMRdocument& doc);
 void DoPageSetup(NMRdocument& doc);
@@ -124,6 +124,8 @@ std::optional<bool> RestoreDocument(NMRdocument& doc, const PValue& plist, bool&
 // read again (the document is left as it was).
 bool PerformPlan(NMRdocument& doc, uint32_t word);
 bool Reload(NMRdocument& doc);
+// Leaves the current extract for its parent: extracted again with the parent's recipe
+// (reExtract), or else the page the user had before. False when no extract is shown.
 bool LetExtractDie(NMRdocument& doc, bool reExtract);
 void LateRescue(NMRdocument& doc);
 void UnManageDoc(NMRdocument& doc);

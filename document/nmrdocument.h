@@ -108,6 +108,7 @@ struct NMRdocument {
   uint8_t overlayMode = 0;                  // what the overlay view draws, 0-5
   int8_t xyzIndex[3] = {0, 0, 0};           // dimensions on X, Y, Z when last arranged ("xyz index")
   int16_t undoCode = 0;                     // UndoCode, or the index of the integral just created
+  double wheelCarry[2] = {0, 0};            // fractions of a pan step left by the wheel, X and Y
 
   // The pages made for extracts, one per level of the spectrum chain; the last one is the
   // current page while an extract is shown. The pages the user had before stay in pages and

@@ -20,6 +20,7 @@
 #include "platform/qt/qtmimedata.h"
 #include "platform/qt/qtprinting.h"
 #include "platform/services.h"
+#include "shell/dialogcontroller.h"
 #include "shell/flyingpage.h"
 #include "shell/guardedtimer.h"
 #include "shell/menuvalidation.h"
@@ -135,7 +136,7 @@ void NMRView::print() {
 // ---- menus ----
 
 QMenu* NMRView::menuForPoint(PagePoint p) {
-  if (!doc_) return nullptr;
+  if (!doc_ || SheetIsUp(doc_)) return nullptr;
   RightClickPosition = p;
   Note* note = ShowsNotes(*doc_) ? NoteHit(*doc_, nullptr, p.x, p.y) : nullptr;
   std::vector<MenuEntry> entries = note ? NoteMenuEntries(*note) : DocumentMenuEntries(*doc_);
@@ -167,7 +168,7 @@ QMenu* NMRView::menuForPoint(PagePoint p) {
 }
 
 void NMRView::perform(const MenuEntry& entry, Note* note) {
-  if (!doc_) return;
+  if (!doc_ || SheetIsUp(doc_)) return;
   switch (entry.target) {
     case MenuEntry::kCut:
       cut();
@@ -277,7 +278,7 @@ void NMRView::createTip(const std::string& text, PagePoint p) {
 
 void NMRView::dragEnterEvent(QDragEnterEvent* event) {
   std::unique_ptr<MemoryPasteboard> pasteboard = DropPasteboard(*event->mimeData());
-  if (!doc_ || !pasteboard || !IsPasteboardGood(*pasteboard, 0, nullptr, nullptr)) {
+  if (!doc_ || SheetIsUp(doc_) || !pasteboard || !IsPasteboardGood(*pasteboard, 0, nullptr, nullptr)) {
     event->ignore();
     return;
   }

@@ -6,8 +6,6 @@
 
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
-#include "import/detect.h"
-#include "import/fid.h"
 #include "shell/nmrview.h"
 #include "shell/transparentview.h"
 
@@ -92,21 +90,4 @@ void InstallShellWindows() {
     return true;
   };
   InstallDocumentHooks(std::move(hooks));
-}
-
-bool OpenDocumentWindow(const std::string& path) {
-  Dossier dossier;
-  dossier.file = path;
-  dossier.path = path;
-  FillDossier(dossier);
-  std::unique_ptr<FID> fid = ReadXFile(&dossier, true).fid;
-  if (!fid) return false;
-  std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(fid), true);
-  if (!doc) return false;
-  auto* window = dynamic_cast<ViewWindow*>(doc->window);
-  if (!window) return false;
-  window->setWindowTitle(QString::fromStdString(CopyDocumentTitle(*doc)));
-  window->adopt(std::move(doc));
-  window->showNow();
-  return true;
 }

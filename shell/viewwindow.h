@@ -44,6 +44,3 @@ class ViewWindow : public QWidget, public ShellWindow {
 
 // Makes documents with a window get a ViewWindow.
 void InstallShellWindows();
-// Opens a data set or saved document in its window; false (after the alert of whatever failed)
-// when it cannot be opened.
-bool OpenDocumentWindow(const std::string& path);
