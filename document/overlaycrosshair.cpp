@@ -59,7 +59,7 @@ void CrossHair(NMRdocument& doc, DrawContext& ctx, const OverlayFrame& o) {
   const double bx = x < W / 2 ? x + d : x - d - wide;
   const double by = y < H / 2 ? y - d : y - d + 2 * d;
   ctx.setFillColor(Pure(7));
-  ctx.fillRect({bx, by, wide, n * f2 + 0.1 * f2});
+  ctx.fillRect({bx, by, wide, n * f2});
   ctx.setFillColor(Pure(1));
   for (size_t i = 0; i < lines.size(); ++i) ctx.showTextAtPoint(bx, by + 0.25 * f2 + static_cast<double>(i) * f2, lines[i]);
   ctx.restoreGState();
