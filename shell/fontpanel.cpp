@@ -1,6 +1,9 @@
 #include "shell/fontpanel.h"
 
+#include "document/nmrdocument.h"
 #include "platform/qt/qtservices.h"
+#include "shell/dialogcontroller.h"
+#include "shell/nmrview.h"
 
 namespace {
 
@@ -44,6 +47,10 @@ void SetFontPanelSelection(const std::string& font, double size) {
 }
 
 void InstallFontPanel() {
+  // Each choice goes to the view of the front document.
+  SetFontPanelTarget([](const QFont& font) {
+    if (auto* view = dynamic_cast<NMRView*>(ContentViewOf(gFrontDocument))) view->changeFont(font);
+  });
   if (auto* qt = dynamic_cast<QtServiceBackend*>(&Services()))
     qt->fontSelection = [](const std::string& font, double size) { SetFontPanelSelection(font, size); };
 }

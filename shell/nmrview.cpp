@@ -2,6 +2,8 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -11,12 +13,16 @@
 #include "core/preferences.h"
 #include "document/clipboard.h"
 #include "document/documenthooks.h"
+#include "document/extraction.h"
+#include "document/keyboard.h"
+#include "document/overlay.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
 #include "document/pagecommands.h"
 #include "document/pagecomposition.h"
 #include "platform/pasteboard.h"
 #include "platform/qt/qtdrawcontext.h"
+#include "platform/qt/qtkeys.h"
 #include "platform/qt/qtmimedata.h"
 #include "platform/qt/qtprinting.h"
 #include "platform/services.h"
@@ -195,7 +201,8 @@ void NMRView::perform(const MenuEntry& entry, Note* note) {
       return;
     }
     case MenuEntry::kDocument:
-      return;  // the document commands of the menu are reached through the document core
+      ContextualMenu(*doc_, entry.tag, RightClickPosition.x, RightClickPosition.y);
+      return;
   }
 }
 
@@ -248,7 +255,40 @@ void NMRView::closeView() {
 
 void NMRView::addPage() {
   if (!doc_) return;
+  if (!ValidateViewMenuItem(*doc_, 301, false).enabled) return;
   StartPageAnimation(*doc_, window()->geometry().topLeft());
+  MakeAnotherPage(*doc_);
+}
+
+void NMRView::keyEquivalent(int tag) {
+  if (doc_ && !SheetIsUp(doc_)) DoKeyDown(*doc_, tag, 0);
+}
+
+void NMRView::changeFont(const QFont& font) {
+  if (!doc_ || !doc_->page || doc_->page->font.empty()) return;
+  int size = int(font.pointSizeF() > 0 ? font.pointSizeF() : doc_->page->fontSize);
+  std::string name = font.family().toStdString();
+  if (font.bold()) name += font.italic() ? "-BoldItalic" : "-Bold";
+  else if (font.italic()) name += "-Italic";
+  SetDocumentFont(*doc_, name, size);
+}
+
+void NMRView::keyPressEvent(QKeyEvent* event) {
+  int key = KeyCharacterOf(*event);
+  if (!doc_ || key == 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // 1: command was held, the key is the menus'.
+  if (DoKeyDown(*doc_, key, KeyModifiersOf(*event)) == 1) QWidget::keyPressEvent(event);
+}
+
+void NMRView::wheelEvent(QWheelEvent* event) {
+  if (!doc_) return;
+  WheelLines lines = WheelLinesOf(*event);  // already halved
+  PagePoint p = viewPoint(event->position());
+  DoMouseWheel(*doc_, WheelModifiersOf(*event), p.x, p.y, lines.dx, lines.dy);
+  event->accept();
 }
 
 // ---- tooltips ----

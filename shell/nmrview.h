@@ -44,6 +44,10 @@ class NMRView : public QWidget {
   void undo();
   void closeView();
   void addPage();
+  // A menu item whose tag is a key code acts as that key.
+  void keyEquivalent(int tag);
+  // The font chooser's choice becomes the page font.
+  void changeFont(const QFont& font);
 
   // Tooltips: a text at a view point (zero: the centre of the view), closed after 15 s.
   void createTip(const std::string& text, PagePoint viewPoint);
@@ -67,6 +71,8 @@ class NMRView : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include "core/pure.h"
 #include "document/nmrdocument.h"
+#include "document/overlay.h"
 #include "document/page.h"
 #include "document/spectrumdrawing.h"
 #include "platform/qt/qtdrawcontext.h"
@@ -66,7 +67,13 @@ void DrawTransparentView(NMRdocument& doc, DrawContext& ctx) {
     case 5:
       DrawDropHighlight(ctx, w, h);
       break;
-    default:  // 0 marks, selection and cross-hair; 2 the big cross; 3 a dragged note
+    case 0:  // marks, selection, highlights, multiplet labels, cross-hair
+      DrawOverlay(doc, ctx);
+      break;
+    case 2:  // the big cross at the cross-hair point
+      DrawBigX(doc, ctx, doc.crossHair);
+      break;
+    default:  // 3: the note being dragged is drawn by its drag
       break;
   }
   ctx.restoreGState();

@@ -15,6 +15,7 @@
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "document/page.h"
+#include "document/pagecommands.h"
 #include "import/fid.h"
 #include "import/detect.h"
 #include "platform/qt/qtbitmap.h"
@@ -169,6 +170,24 @@ TEST_F(ViewFixture, ValidationByTag) {
                             {"Copy Frequency", 16}, {"Create Label", 17}}));
 }
 
+TEST_F(ViewFixture, KeysAndTheWheelReachTheDocument) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_cosy/1");
+  ASSERT_TRUE(Open("bruker/cyclosporin_cosy/1"));
+  EndOfEvent();  // the first drawing settles the automatic threshold
+  window->view()->grab();
+  Layout& main = Doc().page->layouts[0];
+  const double before = main.threshold;
+  ASSERT_GT(before, 0);
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+  QCoreApplication::sendEvent(window->view(), &plus);
+  EXPECT_NEAR(main.threshold, before / 2, before * 1e-6);
+  // With command (Ctrl) held the key is left to the menus: nothing changes.
+  QKeyEvent command(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier, "+");
+  QCoreApplication::sendEvent(window->view(), &command);
+  EXPECT_NEAR(main.threshold, before / 2, before * 1e-6);
+  EXPECT_FALSE(command.isAccepted()) << "passed on";
+}
+
 TEST_F(ViewFixture, OverlayModesShowOnce) {
   REQUIRE_SHARED_DATA("bruker/cyclosporin_cosy/1");
   ASSERT_TRUE(Open("bruker/cyclosporin_cosy/1"));
@@ -211,10 +230,10 @@ TEST_F(ViewFixture, PrintsEveryPageAndComesBack) {
   REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
   ASSERT_TRUE(Open("bruker/cyclosporin_1h/1"));
   NMRdocument& doc = Doc();
-  while (doc.pages.size() < 4)
-    doc.pages.push_back(CreateGenericPage(false, doc.pageWidth, doc.pageHeight, 1));
-  doc.pageNumber = 2;
-  doc.page = doc.pages[2].get();
+  window->view()->addPage();
+  window->view()->addPage();
+  ASSERT_EQ(NumberOfPages(doc), 3);
+  TurnPage(doc, 2);
   const bool freeSize = doc.flags & kDocFreeSize;
   TempDir dir;
   QPrinter printer(QPrinter::HighResolution);
