@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "document/documenthooks.h"
+#include "document/extraction.h"
+#include "document/inputhooks.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
 #include "document/tool.h"
@@ -223,7 +225,7 @@ void Wrapper::resizeEvent(QResizeEvent* event) {
     resize(size() - content + fixed);
     resizing_ = false;
   }
-  if (ShellHooks().doResize) ShellHooks().doResize(*doc_, centralWidget()->width(), centralWidget()->height());
+  DoResize(*doc_, view_->width(), view_->height());
   if (doc_->drawer && doc_->plan && ShellHooks().drawerOpen && ShellHooks().drawerOpen(*doc_) &&
       ShellHooks().fillMiniatures)
     ShellHooks().fillMiniatures(*doc_);
@@ -241,7 +243,7 @@ void Wrapper::becameMain() {
   if (it != gDocuments.end()) std::rotate(gDocuments.begin(), it, it + 1);
   if (!(doc_->selectionState == 2 && DeclareFontForNotes(doc_->notes)) && doc_->page)
     DeclareFontSelection(doc_->page->font, doc_->page->fontSize);
-  if (gTool == 4 && ShellHooks().setTool) ShellHooks().setTool(*doc_, 4);
+  if (gTool == 4) hook::SetTool(*doc_, 4);
   Refresh(*doc_, 2);
 }
 
@@ -275,6 +277,7 @@ void Wrapper::closeEvent(QCloseEvent* event) {
 }
 
 bool Wrapper::confirm(const std::string& message, const std::string& informative, const std::string& button) {
+  if (answerConfirm) return answerConfirm(message, informative, button);
   QMessageBox box(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::NoButton, this);
   box.setInformativeText(QString::fromStdString(informative));
   QPushButton* ok = box.addButton(QString::fromStdString(button), QMessageBox::AcceptRole);

@@ -36,6 +36,9 @@ class Wrapper : public QMainWindow, public ShellWindow, public WrapperUI {
   bool trigger(int tag, bool button = false);
   // The close question, answered by a person; tests answer it themselves.
   std::function<CloseAnswer(const CloseQuestion&)> answerQuestion;
+  // The questions with a default button and "Cancel" (delete all integrals, revert), likewise.
+  std::function<bool(const std::string& message, const std::string& informative, const std::string& button)>
+      answerConfirm;
   // The pasteboard types the document view accepts for dragging.
   static const QStringList& acceptedTypes();
 

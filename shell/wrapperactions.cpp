@@ -9,6 +9,7 @@
 #include "document/baselinecommands.h"
 #include "document/commands.h"
 #include "document/documenthooks.h"
+#include "document/extraction.h"
 #include "document/integralcommands.h"
 #include "document/nmrdocument.h"
 #include "document/pagecommands.h"
@@ -81,7 +82,7 @@ void RepeatOrReload(NMRdocument& doc, bool repeat, ActionSender sender) {
 
 void ExtractCommand(NMRdocument& doc, int tag) {
   if (tag == 111 && doc.spectrum->hasImaginary()) ToggleComplex(*doc.spectrum);
-  Launch(ShellHooks().extract, doc, tag - 109);
+  Extract(doc, tag - 109);
 }
 
 void Symmetrize(NMRdocument& doc, int tag) {

@@ -17,11 +17,6 @@ struct Page;
 struct Spectrum;
 
 struct WrapperHooks {
-  // ---- document interaction built beside the shell (tools, extraction, contextual menu) ----
-  std::function<void(NMRdocument&, int tool)> setTool;
-  std::function<void(NMRdocument&, int mode)> extract;
-  std::function<void(NMRdocument&, double width, double height)> doResize;
-  std::function<void(NMRdocument&, int tag, double x, double y)> contextualMenu;
   // The spectra shown on the page (the document's and its guests') with their names and
   // amplifications; none: the document's own spectrum alone.
   std::function<void(NMRdocument&, std::vector<Spectrum*>&, std::vector<std::string>&, std::vector<double>&)>

@@ -8,6 +8,7 @@
 #include "document/clipboard.h"
 #include "document/documenthooks.h"
 #include "document/documentwindow.h"
+#include "document/inputhooks.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
 #include "document/pagecommands.h"
@@ -56,7 +57,7 @@ void FullMonitor(NMRdocument& doc) {
   if (doc.selectionState != 1) SelectAll(doc);
   Launch(ShellHooks().processSelection, doc, 3, 0);
   Launch(ShellHooks().doubleView, s.Yindex == 0);
-  Launch(ShellHooks().setTool, doc, 3);
+  hook::SetTool(doc, 3);
 }
 
 void SaveFormat(NMRdocument& doc) {
@@ -236,7 +237,7 @@ bool RunPageAndViewAction(NMRdocument& doc, WrapperAction a, ActionSender sender
     case A::OpenJmanager: AuxiliaryWindow(doc, true); break;
     case A::Tabulator: AuxiliaryWindow(doc, false); break;
     case A::FreeSize: FreeSize(doc, ui); break;
-    case A::SetTool: Launch(ShellHooks().setTool, doc, sender.tag - kToolItemBase); break;
+    case A::SetTool: hook::SetTool(doc, sender.tag - kToolItemBase); break;
     default: return false;
   }
   return true;

@@ -102,6 +102,8 @@ void Wrapper::toggleColorPanel(const RGBColor& colour) {
 
 void InstallWrapperWindows() {
   Hooks().createWindow = CreateWrapperWindow;
+  // Until the application opens files itself, reverting opens the data set in a new window.
+  if (!ShellHooks().processFile) ShellHooks().processFile = [](const std::string& path) { OpenWrapperWindow(path); };
   Hooks().pageSetup = [](NMRdocument& doc) {
     if (auto* w = dynamic_cast<Wrapper*>(doc.window)) w->runPageLayout();
   };

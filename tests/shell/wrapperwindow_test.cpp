@@ -14,6 +14,7 @@
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
 #include "tests/shell/shelltest.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -133,6 +134,46 @@ TEST_F(WrapperWindow, ResizeKeepsThePageProportions) {
   EXPECT_EQ(w->size(), QSize(500, 700));
   EXPECT_TRUE(w->minimumSize() == QSize(120, 100));
   w->QMainWindow::close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WrapperWindow, RevertCancelChangesNothingAndRevertReopensTheFile) {
+  std::vector<std::string> reopened;
+  WrapperHooks h;
+  h.processFile = [&](const std::string& path) { reopened.push_back(path); };
+  InstallWrapperHooks(std::move(h));
+  ScopedRecordingServices services;
+  auto doc = OneDDocument(1);
+  doc->fid->file = "/data/exp/1/fid";
+  NMRdocument* d = doc.get();
+  QPointer<Wrapper> w = new Wrapper(d);
+  w->adopt(std::move(doc));
+  w->setTitle("exp 1");
+  w->show();
+  std::string asked;
+  bool answer = false;
+  w->answerConfirm = [&](const std::string& message, const std::string&, const std::string& button) {
+    asked = message + " / " + button;
+    return answer;
+  };
+  d->integrals.push_back({});
+  const std::vector<float> before = d->spectrum->Rdata;
+  EXPECT_TRUE(w->trigger(113));
+  EXPECT_EQ(asked, "Do you want to revert to the most recently saved revision of the document \"exp 1\"? / Revert");
+  EndOfEvent();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(d->integrals.size(), 1u);
+  EXPECT_EQ(d->spectrum->Rdata, before);
+  EXPECT_TRUE(reopened.empty());
+  answer = true;
+  EXPECT_TRUE(w->trigger(113));
+  EndOfEvent();  // the window and its document are gone; the file opens again afterwards
+  EXPECT_FALSE(w);
+  services->runPosted();
+  EXPECT_EQ(reopened, std::vector<std::string>{"/data/exp/1/fid"});
 }
 
 }  // namespace
