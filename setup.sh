@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-image-formats-plugins
   locales fonts-dejavu-core poppler-utils
   openbabel
+  desktop-file-utils
 )
 
 missing=()
