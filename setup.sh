@@ -6,11 +6,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev
   libfftw3-dev libopenblas-dev liblapack-dev
-  libplist-dev libpoppler-qt6-dev
+  libplist-dev libpoppler-qt6-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   locales fonts-dejavu-core poppler-utils
   openbabel
+  desktop-file-utils
 )
 
 missing=()

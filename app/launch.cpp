@@ -1,24 +1,23 @@
 #include "app/launch.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include <QApplication>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "core/preferences.h"
 #include "crosspeaks/crosspeaks.h"
 #include "document/molecules.h"
+#include "document/tools.h"
 #include "platform/userdefaults.h"
+#include "shell/appdelegate.h"
 #include "shell/fontpanel.h"
+#include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
 #include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
-
-namespace {
-
-// Until documents have windows of their own, an empty window stands for the program.
-QMainWindow* gStartWindow = nullptr;
-
-}  // namespace
 
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
@@ -26,20 +25,23 @@ bool LaunchVosk(const QStringList& files) {
   InstallCrossPeaksHooks();
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
+  InstallToolInputHooks();
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
-  // Until files are opened through the application, each opens in its document window.
-  bool opened = false;
-  for (const QString& file : files) opened = OpenWrapperWindow(file.toStdString()) || opened;
-  if (opened) return true;
-  gStartWindow = new QMainWindow;
-  gStartWindow->setAttribute(Qt::WA_DeleteOnClose);
-  gStartWindow->setWindowTitle("Vosk");
-  gStartWindow->setCentralWidget(new QLabel("Vosk"));
-  gStartWindow->resize(480, 320);
-  gStartWindow->show();
+  InstallWindowKeeper();
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdString());
+  // Once the event loop runs, as the desktop's open requests would arrive: an alert shown while
+  // opening then ends with the program when the desktop quits it.
+  QTimer::singleShot(0, [paths] {
+    if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return;
+    if (!QCoreApplication::closingDown()) ShowStartWindow(true);
+  });
   return true;
 }
 
-void FinishVosk() { StandardUserDefaults().synchronize(); }
+void FinishVosk() {
+  DelegateWillTerminate();
+  StandardUserDefaults().synchronize();
+}

@@ -31,9 +31,19 @@ void RegisterDocument(NMRdocument& doc) {
 
 void UnregisterDocument(NMRdocument& doc) {
   if (Hooks().unregisterDocument) Hooks().unregisterDocument(doc);
-  gDocuments.erase(std::remove(gDocuments.begin(), gDocuments.end(), &doc), gDocuments.end());
-  ForgetGuestEverywhere(doc);
-  if (gFrontDocument == &doc) gFrontDocument = gDocuments.empty() ? nullptr : gDocuments.front();
+  auto it = std::find(gDocuments.begin(), gDocuments.end(), &doc);
+  if (it != gDocuments.end()) gDocuments.erase(it);
+  // No document goes on showing a closed one as a guest.
+  if (Hooks().forgetGuest) {
+    for (NMRdocument* other : std::vector<NMRdocument*>(gDocuments))
+      if (Hooks().forgetGuest(*other, doc)) Refresh(*other, 1);
+  } else {
+    ForgetGuestEverywhere(doc);
+  }
+  doc.window = nullptr;
+  // The next window made main sets the front document again.
+  if (gFrontDocument == &doc) gFrontDocument = gDocuments.size() >= 2 ? gDocuments.front() : nullptr;
+  if (Hooks().overlayListsChanged) Hooks().overlayListsChanged();
 }
 
 void ToggleMiniatures(NMRdocument& doc) {

@@ -110,6 +110,10 @@ struct DocumentHooks {
   // page being drawn, decimated traces at resolution page points per column. None: the
   // document core's own (DrawAllGuests).
   std::function<void(NMRdocument& host, DrawContext&, double resolution, bool withReplicas)> drawGuests;
+  // Drops the host's guests that show doc; true when it had one. None: guests are not forgotten.
+  std::function<bool(NMRdocument& host, NMRdocument& doc)> forgetGuest;
+  // The overlay panel rebuilds its lists of documents.
+  std::function<void()> overlayListsChanged;
 
   // ---- cross peaks manager (documents with flag 0x2000) ----
   std::function<void(NMRdocument&)> unManageDocument;

@@ -24,4 +24,9 @@ class DocumentWindow : public RedrawTarget {
   virtual void showNow() {}
   // The file or folder the window's proxy icon stands for.
   virtual void setRepresentedPath(const std::string&) {}
+  // Redraws by the Refresh bits at once, not on the next display cycle (inside drags).
+  virtual void drawNow(int mask) { redraw(mask); }
+  // The platform view whose coordinates a drag reports (TrackMouse): a QWidget in the program;
+  // none when the window has no such view (a drag then ends at once, scripted drags go on).
+  virtual void* mouseView() { return nullptr; }
 };

@@ -217,9 +217,9 @@ void DisposeDocument(NMRdocument& doc) {
   if (doc.flags & kDocManaged) UnManageDoc(doc);
   doc.fid.reset();
   // 6. The window.
-  if (doc.window) {
+  if (DocumentWindow* window = doc.window) {
     UnregisterDocument(doc);
-    CloseWindow(doc.window);
+    CloseWindow(window);
     doc.window = nullptr;
   }
   // No global keeps a pointer to a disposed document, and no open document shows it.

@@ -106,6 +106,7 @@ struct NMRdocument {
   uint32_t previous = 0;                    // performed word before the last processing command
   uint8_t selectionState = 0;               // 0 nothing, 1 the selection rectangle, 2 notes selected
   uint8_t overlayMode = 0;                  // what the overlay view draws, 0-5
+  Note* overlayNote = nullptr;              // overlay mode 3: the note whose outline is dragged
   int8_t xyzIndex[3] = {0, 0, 0};           // dimensions on X, Y, Z when last arranged ("xyz index")
   int16_t undoCode = 0;                     // UndoCode, or the index of the integral just created
   double wheelCarry[2] = {0, 0};            // fractions of a pan step left by the wheel, X and Y

@@ -8,6 +8,7 @@
 #include "platform/pagedoutput.h"
 #include "platform/program.h"
 #include "platform/qt/qtbitmap.h"
+#include "platform/qt/qtmousetracking.h"
 #include "platform/qt/qtdrawcontext.h"
 #include "platform/qt/qtpasteboard.h"
 #include "platform/qt/qtprogram.h"
@@ -17,6 +18,7 @@ void InstallQtPlatform() {
   InstallServices(std::make_unique<QtServiceBackend>());
   InstallPasteboard(std::make_unique<QtPasteboard>());
   InstallBitmapMaker(MakeQtBitmap);
+  InstallMouseSource(std::make_unique<QtMouseSource>());
   InstallPDFMaker([](double width, double height, int pageCount, const PageDrawer& draw) {
     return RenderPDF(width, height, pageCount, draw);
   });

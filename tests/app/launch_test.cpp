@@ -15,6 +15,7 @@ TEST(App, StartsOffscreenAndQuitsCleanlyWhenClosed) {
   if (pid == 0) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     execl(VOSK_EXECUTABLE, VOSK_EXECUTABLE, static_cast<char*>(nullptr));
     _exit(127);
   }
