@@ -66,7 +66,7 @@ OpenedDocument::OpenedDocument(OpenedDocument&&) noexcept = default;
 OpenedDocument& OpenedDocument::operator=(OpenedDocument&&) noexcept = default;
 OpenedDocument::~OpenedDocument() = default;
 
-OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host) {
+OpenedDocument ProcessGuestFile(const std::string& path, int mode, NMRdocument* host) {
   if (Hooks().processFile) return Hooks().processFile(path, mode, host);
   return OpenGuestDocument(path, mode, host);
 }

@@ -152,7 +152,7 @@ void DoPageSetup(NMRdocument& doc);
 // The installed loader, else RestoreDocument.
 bool RestoreSavedDocument(NMRdocument& doc, const PValue& plist, bool& openDrawer);
 // The installed opener, else the document core's own (see processFile).
-OpenedDocument ProcessFile(const std::string& path, int mode, NMRdocument* host);
+OpenedDocument ProcessGuestFile(const std::string& path, int mode, NMRdocument* host);
 // The installed delayed redraw, else a redraw at once.
 void RefreshLater(NMRdocument& doc);
 // The installed replay, else the document's own. Reload is false when the data could not be

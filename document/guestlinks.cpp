@@ -75,7 +75,7 @@ GuestList GuestFromProperty(const PValue& links, NMRdocument& host, bool& owned,
     const std::optional<int64_t> levels = link.integerFor("levels up");
     std::optional<std::string> path = sub && levels ? GuestPath(hostPath, *levels, *sub) : std::nullopt;
     OpenedDocument opened;
-    if (path && *path != hostPath) opened = ProcessFile(*path, 0, &host);
+    if (path && *path != hostPath) opened = ProcessGuestFile(*path, 0, &host);
     if (!opened.doc || opened.doc == &host) {
       ++failed;
       continue;
