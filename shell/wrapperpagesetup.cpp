@@ -9,6 +9,7 @@
 
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
+#include "document/saveddocument.h"
 #include "shell/printinfo.h"
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
@@ -108,4 +109,13 @@ void InstallWrapperWindows() {
   Hooks().pageSetup = [](NMRdocument& doc) {
     if (auto* w = dynamic_cast<Wrapper*>(doc.window)) w->runPageLayout();
   };
+  // Saving beside the data, and the window's page set-up inside the saved document.
+  ShellHooks().saveDocument = SaveDocument;
+  ShellHooks().savedDocumentPath = SavedDocumentPath;
+  ShellHooks().documentProperty = [](NMRdocument& doc) -> std::optional<PValue> {
+    if (SavedDocumentPath(doc).empty()) return std::nullopt;
+    return DocumentToProperty(doc);
+  };
+  Hooks().restorePrintInfo = [](NMRdocument& doc, const PValue::Bytes& archived) { RestorePrintInfo(&doc, archived); };
+  Hooks().storePrintInfo = [](NMRdocument& doc) { return StorePrintInfo(doc); };
 }
