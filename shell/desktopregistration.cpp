@@ -19,7 +19,7 @@ namespace {
 
 const char* kRegisteredKey = "iDesktopRegistration";
 
-// A path as the desktop entry specification quotes an argument of Exec.
+// A path quoted as desktop entries quote an argument of Exec.
 std::string QuotedExec(const std::string& path) {
   std::string out = "\"";
   for (char c : path) {
