@@ -134,6 +134,30 @@ bool FFTSplitMany(float* re, float* im, size_t n, size_t count, size_t distance,
   return true;
 }
 
+FFTWorkArea::FFTWorkArea(size_t n, FFTDirection direction) {
+  if (n == 0) return;
+  if (n > 1) {
+    SetUpCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const SetUp* s = cache.get(n);
+    if (!s) return;
+    plan_ = direction == FFTDirection::Forward ? s->forward : s->inverse;
+    inverse_ = direction == FFTDirection::Inverse;
+  }
+  // The same alignment as the set-up's scratch buffer, which the plan was made on.
+  data_ = static_cast<float*>(fftwf_malloc(sizeof(float) * 2 * n));
+}
+
+FFTWorkArea::~FFTWorkArea() { fftwf_free(data_); }
+
+void FFTWorkArea::Transform() {
+  if (!plan_) return;
+  // The inverse plan was made with the two parts exchanged.
+  float* re = inverse_ ? data_ + 1 : data_;
+  float* im = inverse_ ? data_ : data_ + 1;
+  fftwf_execute_split_dft(plan_, re, im, re, im);
+}
+
 void SetFFTPlanning(FFTPlanning planning) {
   std::lock_guard<std::mutex> lock(Cache().mutex);
   Cache().planning = planning;
