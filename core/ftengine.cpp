@@ -237,7 +237,9 @@ struct Road {
   int64_t equations = 0, order = 0, known = 0;
   const float* wR = nullptr;
   const float* wI = nullptr;
-  const PhaseRotation* rotation = nullptr;  // none: no phase to apply
+  // The phase: its factors made once for many vectors, or turned a run at a time for one.
+  const PhaseRotation* rotation = nullptr;
+  const double* phase = nullptr;
   const float* srcR = nullptr;
   const float* srcI = nullptr;
   float* dstR = nullptr;  // the new arrays, or the data themselves in place
@@ -293,7 +295,10 @@ void MakeVector(const Road& r, WorkerSpace& w, int block, const float* sR, const
     dI[k] = a[2 * k + 1];
   }
   if (r.realFT) RealFT(dR, dI, N);
-  if (r.rotation) r.rotation->Apply(dR, dI);
+  if (r.rotation)
+    r.rotation->Apply(dR, dI);
+  else if (r.phase)
+    PhaseMatrix(dR, dI, N, r.phase, 1, 1);
 }
 
 // The work is cut into items: one vector when the dimension is the fastest one, else one group
@@ -396,7 +401,8 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   // The 1D display buffer follows the transform size.
   if (s.Yindex == 0) {
     try {
-      s.buffer.resize(static_cast<size_t>(N));
+      // Stale from now on: a fresh one rather than a copy of the time-domain values.
+      if (s.buffer.size() != static_cast<size_t>(N)) std::vector<float>(static_cast<size_t>(N)).swap(s.buffer);
     } catch (const std::bad_alloc&) {
       return;
     }
@@ -493,19 +499,22 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   // right after its FFT: the rotation that re-applying it to the whole spectrum afterwards would
   // make, where the transform's conjugate mark reverses its sign.
   PhaseRotation rotation;
+  double phase[2] = {0, 0};
   bool phased = false;
   if (r.transform && !(o.flags & kFTMagnitude) && !(s.flags & kSpecMagnitude)) {
     const NMRFrame& f = s.frame[d];
     const double shift = deleteFirst ? 0 : static_cast<double>(f.timeshift);
-    double phase[2];
     phase[0] = -static_cast<double>(f.ph[0]);
     phase[1] = -(static_cast<double>(f.ph[1]) + 2 * M_PI * shift);
     phased = std::fabs(phase[0]) >= 1e-6 || std::fabs(phase[1]) >= 1e-6;
-    if (phased && !rotation.Make(N, phase)) {
+    if (phased && outVectors == 1)
+      r.phase = phase;
+    else if (phased && rotation.Make(N, phase))
+      r.rotation = &rotation;
+    else if (phased) {
       AlertMemory();
       return;
     }
-    if (phased) r.rotation = &rotation;
   }
 
   std::vector<float> newR, newI;

@@ -47,6 +47,7 @@ class FFTWorkArea {
  private:
   fftwf_plan_s* plan_ = nullptr;
   float* data_ = nullptr;
+  size_t floats_ = 0;
   bool inverse_ = false;
 };
 
