@@ -19,6 +19,8 @@
 #include "document/tool.h"
 #include "platform/services.h"
 #include "import/detect.h"
+#include "shell/applicationcommands.h"
+#include "shell/applicationmenus.h"
 #include "shell/nmrview.h"
 #include "shell/printinfo.h"
 #include "shell/transparentview.h"
@@ -126,11 +128,10 @@ void Wrapper::buildMenus() {
       QObject::connect(closeItem, &QAction::triggered, this, [this] { QMainWindow::close(); });
       QAction* quit = menu->addAction("Quit");
       quit->setShortcut(QKeySequence::Quit);
-      QObject::connect(quit, &QAction::triggered, qApp, [] {
-        if (CloseAllDocumentWindows()) QCoreApplication::quit();
-      });
+      QObject::connect(quit, &QAction::triggered, qApp, [] { QuitVosk(); });
     }
   }
+  AddApplicationMenus(this);  // Open, Open Recent, the formats, scripts, palette and Help
 }
 
 QAction* Wrapper::actionWithTag(int tag) const {
