@@ -6,6 +6,8 @@
 
 #include "core/preferences.h"
 #include "document/nmrdocument.h"
+#include "document/pagecomposition.h"
+#include "platform/recordingcontext.h"
 #include "platform/pasteboard.h"
 #include "platform/userdefaults.h"
 #include "shell/applicationcommands.h"
@@ -26,6 +28,13 @@ std::string Absolute(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
   return ec ? path : p.lexically_normal().string();
+}
+
+// The first drawing settles the page (its automatic scale), as the window's first view will.
+void SettleFirstDrawing(NMRdocument& doc) {
+  if (!doc.page || !doc.spectrum) return;
+  RecordingDrawContext ctx({0, 0, double(doc.pageWidth), double(doc.pageHeight)});
+  DrawInContext(doc, ctx, 0);
 }
 
 }  // namespace
@@ -81,6 +90,8 @@ void InstallWindowKeeper() {
     }
     window->setTitle(CopyDocumentTitle(*doc));
     window->adopt(std::move(doc));
+    SettleFirstDrawing(*kept);
+    window->rememberSavedForm();  // a document only looked at has nothing to save
     window->showNow();
     return kept;
   };
@@ -90,8 +101,7 @@ void DelegateWillTerminate() {
   DefaultsStore& defaults = StandardUserDefaults();
   TheRecentFiles().save(defaults);
   ThePageFormats().save(defaults);
-  const bool shown = ThePalette() != nullptr;
-  defaults.setBool("iDashboard_FromStart", shown);
-  if (shown) TogglePalette();  // records its corner
+  defaults.setBool("iDashboard_FromStart", PaletteShown());
+  if (ThePalette()) TogglePalette();  // records its corner
   DiscardAllDocuments();
 }

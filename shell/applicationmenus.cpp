@@ -212,7 +212,7 @@ void AddFileItems(QMenuBar* bar) {
   file->insertMenu(first, recent);
   if (first) file->insertSeparator(first);
   bool hasQuit = false;
-  for (QAction* a : file->actions()) hasQuit |= a->shortcut() == QKeySequence(QKeySequence::Quit);
+  for (QAction* a : file->actions()) hasQuit |= a->menuRole() == QAction::QuitRole;
   if (!hasQuit) {
     file->addSeparator();
     AddItem(file, "terminate:", "Quit Vosk", 0, "Ctrl+Q")->setMenuRole(QAction::QuitRole);

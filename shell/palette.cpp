@@ -24,6 +24,8 @@ namespace {
 const std::vector<int> kTags = {850, 851, 852, 853, 854, 855, 856, 857, 858, 859, 860, 861,
                                 601, 602, 608, 609, 612, 611, 501};
 
+bool gWanted = false;  // shown by the user, not put away since
+
 double ScreenHeight() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().height() : 768;
@@ -80,6 +82,9 @@ class Palette : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override {
     recordCorner();
+    // The close box: the user put the palette away. Any other close (quitting closes every
+    // window) leaves it wanted at the next launch.
+    if (event->spontaneous()) gWanted = false;
     QWidget::closeEvent(event);
   }
 };
@@ -92,13 +97,17 @@ const std::vector<int>& PaletteTags() { return kTags; }
 
 QWidget* ThePalette() { return gPalette.data(); }
 
+bool PaletteShown() { return gWanted; }
+
 void TogglePalette() {
   if (gPalette) {
     Palette* p = gPalette;
     gPalette = nullptr;
+    gWanted = false;
     p->close();  // records the corner
     return;
   }
+  gWanted = true;
   gPalette = new Palette;
   gPalette->place();
   gPalette->show();

@@ -15,5 +15,8 @@ const std::vector<int>& PaletteTags();
 void TogglePalette();
 // The palette while it is shown, else none.
 QWidget* ThePalette();
+// The palette was shown and not put away by the user since: closing every window at quit
+// leaves it shown for the next launch.
+bool PaletteShown();
 // Enables each button for the front document (windowDidUpdate:).
 void UpdatePaletteButtons();
