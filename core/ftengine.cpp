@@ -527,10 +527,8 @@ void RunEngine(Spectrum& s, FTOptions& o) {
     r.dstI = s.Idata.data();
   } else {
     try {
-      ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
-      ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
-      newR.resize(static_cast<size_t>(outVectors * N));
-      newI.resize(static_cast<size_t>(outVectors * N));
+      MakeLargeArray(newR, static_cast<size_t>(outVectors * N));
+      MakeLargeArray(newI, static_cast<size_t>(outVectors * N));
     } catch (const std::exception&) {
       AlertMemory();
       return;

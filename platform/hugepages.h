@@ -13,3 +13,7 @@ void AdviseHugePages(void* p, size_t bytes);
 // v.reserve(n); for an empty vector of many points the fresh memory is advised before anything
 // is written into it.
 void ReserveLargeArray(std::vector<float>& v, size_t n);
+
+// v.resize(n) for an empty vector of many points: reserved as above, and its fresh pages brought
+// in on every core before the (single-threaded) zeroing.
+void MakeLargeArray(std::vector<float>& v, size_t n);
