@@ -5,6 +5,7 @@
 #include "platform/parallel.h"
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
@@ -51,4 +52,11 @@ void MakeLargeArray(std::vector<float>& v, size_t n) {
   }
 #endif
   v.resize(n);
+}
+
+void KeepArraysForReuse() {
+#if defined(__linux__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
 }
