@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +64,9 @@ Wrapper::Wrapper(NMRdocument* doc) : doc_(doc) {
   setCentralWidget(view_);
   setGeometry(AvailableSpace());
   buildMenus();
+  // The content view gets its size now, not when the window is first shown: the document's
+  // page is laid out for it before that.
+  if (layout()) layout()->activate();
   answerQuestion = [this](const CloseQuestion& q) { return AskOnWindow(this, q); };
   if (doc_) doc_->window = this;
 }
@@ -180,10 +184,9 @@ bool Wrapper::trigger(int tag, bool button) {
   return RunWrapperAction(*doc_, ActionOfTag(tag), {tag, button}, *this);
 }
 
-void Wrapper::redraw(int mask) {
-  if (mask & 1) view_->update();
-  if (mask & 2) view_->overlay()->update();
-}
+void Wrapper::redraw(int mask) { view_->refresh(mask); }
+void Wrapper::drawNow(int mask) { view_->drawNow(mask); }
+void* Wrapper::mouseView() { return view_; }
 
 void Wrapper::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
@@ -205,7 +208,7 @@ void Wrapper::setContentRect(const PageRect& r) {
   const QPoint offset = view_->mapToGlobal(QPoint(0, 0)) - geometry().topLeft();
   setGeometry(int(r.x) - offset.x(), int(ScreenHeight() - (r.y + r.height)) - offset.y(),
               int(r.width) + extra.width(), int(r.height) + extra.height());
-  view_->update();
+  view_->refresh(3);
 }
 
 void Wrapper::showNow() {

@@ -10,6 +10,7 @@
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "document/saveddocument.h"
+#include "shell/nmrview.h"
 #include "shell/printinfo.h"
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
@@ -67,7 +68,7 @@ void Wrapper::pageLayoutDidEnd(bool ok) {
   if (!ok || !doc_ || (doc_->flags & kDocDisposed)) return;
   doc_->flags &= ~uint16_t(kDocFreeSize);
   AdjustWindow(*doc_);
-  centralWidget()->update();
+  Refresh(*doc_, 3);
   const WrapperHooks& h = ShellHooks();
   if (doc_->drawer && doc_->plan) {
     if (h.updateMiniature)
@@ -103,6 +104,7 @@ void Wrapper::toggleColorPanel(const RGBColor& colour) {
 
 void InstallWrapperWindows() {
   Hooks().createWindow = CreateWrapperWindow;
+  InstallViewHooks();
   Hooks().delayedRefresh = DelayedRefresh;
   // Until the application opens files itself, reverting opens the data set in a new window.
   if (!ShellHooks().processFile) ShellHooks().processFile = [](const std::string& path) { OpenWrapperWindow(path); };
