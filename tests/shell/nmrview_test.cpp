@@ -245,6 +245,10 @@ TEST_F(ViewFixture, PrintsEveryPageAndComesBack) {
   EXPECT_EQ(doc.flags & kDocPrinting, 0);
   EXPECT_EQ(services->alerts.size(), freeSize ? 1u : 0u);
   if (freeSize) EXPECT_EQ(services->alerts[0].title, "Window Switched from Free Size to Printable Size");
+  // The document is fixed-size now: printing again asks nothing.
+  ASSERT_TRUE(window->view()->printOn(PrinterDevice(printer)));
+  EXPECT_FALSE(doc.flags & kDocFreeSize);
+  EXPECT_EQ(services->alerts.size(), freeSize ? 1u : 0u);
   QProcess info;
   info.start("pdfinfo", {QString::fromStdString(dir.file("pages.pdf"))});
   if (!info.waitForFinished(20000)) GTEST_SKIP() << "pdfinfo is not available";
