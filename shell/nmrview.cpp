@@ -32,6 +32,7 @@
 #include "shell/flyingpage.h"
 #include "shell/guardedtimer.h"
 #include "shell/menuvalidation.h"
+#include "shell/printinfo.h"
 #include "shell/tags.h"
 #include "shell/tooltipwindow.h"
 #include "shell/transparentview.h"
@@ -108,6 +109,7 @@ bool NMRView::printOn(const PagedDevice& device) {
   if (!doc_ || !device) return false;
   if (doc_->flags & kDocFreeSize) {
     doc_->flags &= ~kDocFreeSize;
+    EnsurePrintInfo(*doc_);  // the page area to print on
     AdjustWindow(*doc_);
     Refresh(*doc_, 3);
     RunSimpleAlert("Window Switched from Free Size to Printable Size", "The look of the spectrum may have changed too!");
@@ -127,6 +129,7 @@ bool NMRView::printOn(const PagedDevice& device) {
 void NMRView::print() {
   if (!doc_) return;
   auto* printer = new QPrinter(QPrinter::HighResolution);
+  ToPrinter(EnsurePrintInfo(*doc_), *printer);
   auto* dialog = new QPrintDialog(printer, window());
   dialog->setWindowModality(Qt::WindowModal);
   QPointer<NMRView> self = this;

@@ -7,6 +7,7 @@
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "shell/nmrview.h"
+#include "shell/printinfo.h"
 #include "shell/transparentview.h"
 
 ViewWindow::ViewWindow(NMRdocument* doc) : doc_(doc) {
@@ -90,4 +91,5 @@ void InstallShellWindows() {
   };
   InstallDocumentHooks(std::move(hooks));
   InstallViewHooks();
+  InstallPageSetupHooks();
 }

@@ -85,6 +85,9 @@ Wrapper::~Wrapper() {
 
 void Wrapper::adopt(std::unique_ptr<NMRdocument> doc) {
   owned_ = std::move(doc);
+  // The first drawing settles what opening left pending (the automatic intensity scale): the
+  // form a closing compares with is the settled one, so an untouched document is not saved.
+  if (doc_ && !(doc_->flags & kDocDisposed)) view_->drawNow(1);
   rememberSavedForm();
 }
 
