@@ -170,9 +170,9 @@ TEST_F(MouseWindow, InfoToolTooltipAndTheKeyJ) {
   QCoreApplication::sendEvent(view, &move);
   EXPECT_TRUE(view->tipPending());
   EXPECT_FALSE(view->tip());
-  QTest::qWait(100);
+  QTest::qWait(50);
   EXPECT_FALSE(view->tip()) << "not before 0.2 s";
-  QTest::qWait(200);
+  QTest::qWait(250);
   ASSERT_TRUE(view->tip());
   const PagePoint p = view->viewPoint(at);
   const std::optional<std::string> info = InfoString(*doc, p.x, p.y);
@@ -193,6 +193,31 @@ TEST_F(MouseWindow, InfoToolTooltipAndTheKeyJ) {
   gTool = kToolZoom;  // any other tool: the tooltip closes on the next move
   QCoreApplication::sendEvent(view, &move);
   EXPECT_FALSE(view->tip());
+}
+
+TEST_F(MouseWindow, AnEdgeDragShowsItsValuesInATooltipThenHidesIt) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
+  ASSERT_TRUE(Open("bruker/cyclosporin_1h/1"));
+  gTool = kToolArrow;
+  const PageRect box = main().box;
+  const double z = doc->zoom;
+  const QPoint from(int(std::lround((box.x + box.width / 2) * z)), view->height() - int(std::lround(box.y * z)));
+  const QPoint to = from - QPoint(0, 40);
+  // What the window's tooltip shows each time the drag asks for a number.
+  QStringList shown;
+  const auto number = TheToolHooks().tooltipWithNumber;
+  ASSERT_TRUE(number);
+  TheToolHooks().tooltipWithNumber = [&](NMRdocument& d, const std::string& text) {
+    number(d, text);
+    shown << (view->tip() ? view->tip()->text() : QString("none"));
+  };
+  Drag(from, {from - QPoint(0, 20), to}, to);
+  // The click position first, then the height of the box after each step.
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_TRUE(shown[0].contains(";")) << shown[0].toStdString();
+  EXPECT_NEAR(shown[2].toDouble(), main().box.height, 1e-3 * main().box.height) << shown[2].toStdString();
+  EXPECT_NEAR(main().box.y, box.y + 40 / z, 1.5 / z);
+  EXPECT_FALSE(view->tip()) << "hidden at the release";
 }
 
 }  // namespace
