@@ -19,7 +19,9 @@
 #include "document/toolhooks.h"
 #include "document/tools.h"
 #include "platform/qt/qtmousetracking.h"
+#include "document/extraction.h"
 #include "shell/nmrview.h"
+#include "shell/printinfo.h"
 #include "shell/savequestion.h"
 #include "shell/wrapper.h"
 #include "tests/shell/shelltest.h"
@@ -30,6 +32,7 @@ namespace {
 struct ZoomCase {
   const char* data;
   double x0, y0, x1, y1;  // ppm; y only in 2D
+  bool fixedSize = false;  // the page of the page set-up, zoomed to the window
 };
 
 class MouseWindow : public testing::Test {
@@ -105,6 +108,16 @@ class MouseWindow : public testing::Test {
 void MouseWindow::ExpectZoomDrag(const ZoomCase& z) {
   ASSERT_TRUE(Open(z.data));
   EXPECT_EQ(window->mouseView(), view);
+  if (z.fixedSize) {
+    doc->flags &= ~kDocFreeSize;
+    EnsurePrintInfo(*doc);
+    AdjustWindow(*doc);
+    QTest::qWait(20);
+    services->runPosted();
+    ASSERT_FALSE(doc->flags & kDocFreeSize);
+    ASSERT_NE(doc->zoom, 1);
+    view->drawNow(1);
+  }
   const bool twoD = main().is2D();
   const double y0 = twoD ? z.y0 : main().box.y + 40, y1 = twoD ? z.y1 : main().box.y + 80;
   // Whole widget pixels: one view point of the page in ppm, and a half for the rounding.
@@ -126,6 +139,11 @@ void MouseWindow::ExpectZoomDrag(const ZoomCase& z) {
 TEST_F(MouseWindow, ZoomDragOnAProtonSpectrum) {
   REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
   ExpectZoomDrag({"bruker/cyclosporin_1h/1", 7.5, 0, 6.5, 0});
+}
+
+TEST_F(MouseWindow, ZoomDragOnAZoomedPrintablePage) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
+  ExpectZoomDrag({"bruker/cyclosporin_1h/1", 8.0, 0, 7.0, 0, true});
 }
 
 TEST_F(MouseWindow, ZoomDragOnACosy) {
