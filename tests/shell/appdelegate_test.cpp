@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileDialog>
 #include <QMimeDatabase>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "shell/openpanel.h"
 #include "shell/processfile.h"
 #include "tests/shell/openingfixture.h"
+#include "tests/shell/shelltest.h"
 
 using namespace opening;
 
@@ -196,4 +198,31 @@ TEST(AppDelegateOpenPanel, BackupNames) {
   for (const Case& c : {Case{"1.vosk.back", true}, Case{"x.back", true}, Case{"x.back.back", false},
                         Case{"x.backup", false}, Case{"x.vosk", false}, Case{".back", true}})
     EXPECT_EQ(IsBackupName(c.name), c.backup) << c.name;
+}
+
+// The panel at launch has its title; "Open" on a folder selected in the list opens the data set
+// the folder is, instead of going into it; a file selected opens in mode 1.
+TEST(AppDelegateOpenPanel, ChoosesFoldersAndFiles) {
+  EnsureApplication();
+  OpeningScope s;
+  WriteExperiment(s.path("1"));
+  WriteExperiment(s.path("2"));
+  auto choose = [&](const std::string& name) {
+    ShowOpenPanel(nullptr, true);
+    auto* panel = qobject_cast<QFileDialog*>(OpenPanel());
+    EXPECT_TRUE(panel);
+    if (!panel) return;
+    EXPECT_EQ(panel->windowTitle(), "Select a Spectrum to Open");
+    panel->setDirectory(QString::fromStdString(s.dir.path()));
+    panel->selectFile(QString::fromStdString(s.path(name)));
+    static_cast<QDialog*>(panel)->accept();  // the "Open" button
+    EndOfEvent();
+  };
+  choose("1");
+  ASSERT_EQ(gDocuments.size(), 1u);
+  EXPECT_EQ(gDocuments.front()->fid->file, s.path("1/fid"));
+  EXPECT_FALSE(OpenPanel()) << "the panel went";
+  choose("2/fid");
+  EXPECT_EQ(gDocuments.size(), 2u);
+  EXPECT_EQ(TheRecentFiles().paths.front(), s.path("2/fid"));
 }
