@@ -35,9 +35,14 @@ Color Make(int n) {
 const Color& Pure(int n) {
   auto& c = Cache().colors;
   if (n == 8) {
+    // Only released: the colours are made again on their next use, from the preferences of
+    // that moment (the restore command releases them before it installs the new preferences).
     for (auto& col : c) col.reset();
-    n = 0;
-  } else if (n == 9) {
+    static Color released;
+    released = Make(0);
+    return released;
+  }
+  if (n == 9) {
     if (!c[0]) c[0] = Make(0);
     if (!c[1]) c[1] = Make(1);
     std::swap(c[0], c[1]);

@@ -1,4 +1,6 @@
 // The automatic phase correction command.
+#include <algorithm>
+
 #include "core/autophase.h"
 #include "core/toolcursor.h"
 #include "document/commands.h"
@@ -8,12 +10,17 @@
 void DoAutophase(NMRdocument& doc, int mode) {
   if (!doc.spectrum) return;
   Spectrum& s = *doc.spectrum;
-  // Only transformed data have a phase to find.
-  if (s.level > 0 || !s.hasImaginary()) return;
+  if (!s.hasImaginary()) return;
   if (s.Yindex != 0) {
+    // A 2D plane: the phase of every transformed dimension (a half-transformed matrix gets its
+    // direct dimension phased). The selected cross peak needs both dimensions transformed.
     SetCursor(30);
-    if (doc.selectionState == 1 && (s.flags & kSpecHypercomplex)) {
-      const float rectangle[4] = {doc.selection.left, doc.selection.right, doc.selection.bottom, doc.selection.top};
+    if (doc.selectionState == 1 && (s.flags & kSpecHypercomplex) && s.level == 0) {
+      // The selection holds X high, X low, Y high, Y low; the cross-peak search takes the
+      // columns from X high to X low and the rows from Y low up to Y high.
+      const Selection& sel = doc.selection;
+      const float rectangle[4] = {std::max(sel.left, sel.right), std::min(sel.left, sel.right),
+                                  std::min(sel.bottom, sel.top), std::max(sel.bottom, sel.top)};
       AutophaseSelection(s, rectangle, doc.xMarks.empty() ? 10000 : doc.xMarks.front(),
                          doc.yMarks.empty() ? 10000 : doc.yMarks.front());
     } else {
@@ -21,6 +28,8 @@ void DoAutophase(NMRdocument& doc, int mode) {
     }
     SetCursor(CurrentToolCursor());
   } else {
+    // Only a transformed 1D spectrum has a phase to find.
+    if (s.level > 0) return;
     std::vector<int32_t> list = CreateIndexList(doc, false);
     if (mode > 0 || (mode < 0 && doc.xMarks.empty() && doc.yMarks.empty())) list[0] = -1;
     AutophaseSpectrum(s, list);

@@ -37,16 +37,17 @@ int DoFT(NMRdocument& doc, int mode) {
     return (options->flags & kFTStopBeforeFFT) ? 0 : 1;
   }
   if (mode != kFTNow && mode != kFTReplay) return 1;
-  // 3. A real spectrum first gets its imaginary part. The transform's bit is recorded only when
-  // the dimension was transformed (not when the engine ran out of memory or was asked to stop
-  // before the FFT).
+  // 3. A real spectrum first gets its imaginary part. The transform's bit is recorded when the
+  // dimension was transformed, or when the step stops before the FFT: the weighting and zero
+  // filling are then the whole operation, and a reload or a replay must make them again.
   if (!s.hasImaginary() && ReComplexate(s) == -108) {
     RunSimpleAlert("Not Enough Memory", "Try reducing the size of the spectrum");
     return 0;
   }
   RunEngine(s, *options);
   const bool transformed = s.level < level;
-  if (transformed) RecordPerformed(doc, PerformedFT(level));
+  const bool stopped = options->flags & kFTStopBeforeFFT;
+  if (transformed || stopped) RecordPerformed(doc, PerformedFT(level));
   // 4. From the menu: the document follows the new axes, and a 1D spectrum without a stored
   // phase is phased.
   if (mode == kFTNow) {

@@ -395,10 +395,14 @@ int ReadFID(FID& fid, Spectrum& s) {
     for (int64_t k = 0; k < m; ++k) s.Rdata[k] = static_cast<float>((k % 2 == 0 ? 1 : -1) * (m - 1 - k) * 4096.0);
     return 0;
   }
+  // The points in memory stay with the descriptor: every reload (undo, replay) reads them again.
   if (fid.numberType == kInMemory) {
-    if (auto* points = std::get_if<std::vector<float>>(&fid.extra)) {
-      s.Rdata = std::move(*points);
-      fid.extra = std::monostate{};
+    if (const auto* points = std::get_if<std::vector<float>>(&fid.extra)) {
+      try {
+        s.Rdata = *points;
+      } catch (const std::bad_alloc&) {
+        return kNoMemory;
+      }
     }
     return 0;
   }

@@ -220,8 +220,9 @@ int FillDossier(Dossier& d) {
   d.name = slash == std::string::npos ? p : p.substr(slash + 1);
   if (d.type == OSType("MR00") || d.type == OSType("SpSy")) return 0;
   size_t dot = d.name.rfind('.');
-  bool append = dot == std::string::npos || dot == 0 || dot + 1 >= d.name.size() ||
-                (d.name[dot + 1] >= '0' && d.name[dot + 1] <= '9');
+  // A final "." is an empty extension: it is replaced like any other.
+  bool append = dot == std::string::npos || dot == 0 ||
+                (dot + 1 < d.name.size() && d.name[dot + 1] >= '0' && d.name[dot + 1] <= '9');
   if (append)
     d.name += ".vosk";
   else

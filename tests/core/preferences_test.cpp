@@ -202,4 +202,11 @@ TEST_F(PreferencesTest, PureColoursFollowThePreferences) {
   EXPECT_EQ(Pure(1), (Color{1, 1, 1, 1})) << "cached until released";
   Pure(8);
   EXPECT_EQ(Pure(0), (Color{0, 1, 0, 1}));
+
+  // The restore order of the preferences: release, install the new preferences, then draw.
+  Pure(8);
+  global->colors[4] = RGBColor{65535, 0, 0};
+  global->colors[5] = RGBColor{0, 0, 65535};
+  EXPECT_EQ(Pure(0), (Color{1, 0, 0, 1})) << "the page background of the new preferences";
+  EXPECT_EQ(Pure(1), (Color{0, 0, 1, 1}));
 }

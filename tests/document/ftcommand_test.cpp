@@ -3,6 +3,8 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/integrals.h"
 #include "core/preferences.h"
 #include "document/commands.h"
@@ -141,19 +143,45 @@ TEST(DoFT, PerformedAndPreviousWords) {
   EXPECT_EQ(e.doc->previous, kNoProcessingUndo);
 }
 
+// A step that stops before the FFT weights and zero-fills the time-domain data and is recorded,
+// so that re-processing (the weighting sheet, a reload and replay) shows the weighted FID again;
+// the automatic loop stops there instead of turning for ever.
+TEST(DoFT, AStopBeforeTheFFTIsRecordedAndReplayed) {
+  TimeDomainDocument t;
+  ASSERT_TRUE(t.doc);
+  NMRdocument& d = *t.doc;
+  const std::vector<float> raw = d.spectrum->Rdata;
+  FTOptions* options = FTOptionsAnyway(d);
+  options->flags |= kFTStopBeforeFFT | kFTExpBroadening;
+  options->coeff[0] = 5;  // Hz
+  EXPECT_EQ(DoFT(d, kFTNow), 0) << "the replay stops after this step";
+  EXPECT_EQ(d.spectrum->level, 1);
+  EXPECT_EQ(d.performed, PerformedFT(1));
+  EXPECT_EQ(d.previous, 0u);
+  const std::vector<float> weighted = d.spectrum->Rdata;
+  ASSERT_GE(weighted.size(), raw.size());
+  // The end of the FID, relative to its start, is broadened away.
+  auto decay = [&](const std::vector<float>& v) {
+    double head = 0, tail = 0;
+    for (size_t k = 0; k < raw.size() / 4; ++k) head += std::fabs(v[k]);
+    for (size_t k = raw.size() * 3 / 4; k < raw.size(); ++k) tail += std::fabs(v[k]);
+    return tail / head;
+  };
+  EXPECT_LT(decay(weighted), 0.5 * decay(raw));
+
+  DoInteract(d, 0);  // reload and replay of the performed word
+  ASSERT_TRUE(d.spectrum);
+  EXPECT_EQ(d.spectrum->level, 1);
+  EXPECT_EQ(d.performed, PerformedFT(1));
+  EXPECT_EQ(d.spectrum->Rdata, weighted) << "the weighted FID, not the raw one";
+
+  EXPECT_EQ(TransformAll(d), 0);
+  EXPECT_EQ(d.spectrum->level, 1);
+}
+
 // A transform that cannot run records nothing, and the automatic loop stops instead of turning
-// for ever: asked to stop before the FFT, or when the engine leaves the data as they were.
+// for ever when the engine leaves the data as they were.
 TEST(DoFT, ATransformThatDoesNotHappenIsNotRecordedAndTheLoopEnds) {
-  {
-    TimeDomainDocument t(true);
-    ASSERT_TRUE(t.doc);
-    FTOptionsAnyway(*t.doc)->flags |= kFTStopBeforeFFT;
-    EXPECT_EQ(DoFT(*t.doc, kFTNow), 0);
-    EXPECT_EQ(t.doc->spectrum->level, 2);
-    EXPECT_EQ(t.doc->performed, 0u);
-    EXPECT_EQ(TransformAll(*t.doc), 0);
-    EXPECT_EQ(t.doc->spectrum->level, 2);
-  }
   {
     TimeDomainDocument t;
     ASSERT_TRUE(t.doc);

@@ -316,6 +316,93 @@ TEST(DoAutophase, MarksOrNoMarks) {
   }
 }
 
+// DoAutophase on 1D, mode by mode: mode 0 always uses the marks, mode 1 always ignores them, a
+// negative mode uses them when there are any. The only mark lies 50 points from the edge, where
+// the symmetry criterion drops it and stops at once: the phase stays as it was when the marks
+// are used, and is found (baseline or lowest-point criterion) when they are not.
+TEST(DoAutophase, ModeChoosesWhetherTheMarksAreUsed) {
+  struct Case {
+    int mode;
+    bool mark, phased;
+  } cases[] = {{0, true, false}, {1, true, true}, {-1, true, false}, {-1, false, true}, {0, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.mark ? " with a mark" : " without marks"));
+    ScopedRecordingServices services;
+    FactoryPreferences prefs(kPrefShowPlan);
+    TempDir dir;
+    auto doc = NewNMRdocument(docfixture::OneD(dir.file("fid"), kProton, {{1234.5, 1}, {-1777.7, 0.6}}, 0.9), false);
+    ASSERT_TRUE(doc);
+    DoFT(*doc, kFTReplay);
+    const NMRFrame& f = doc->spectrum->frame[1];
+    if (c.mark) doc->xMarks = {static_cast<float>(IndexToPpm(f, 50))};
+    const double before = FindLargest(*doc->spectrum).realFraction;
+    ASSERT_LT(before, 0.8);
+    DoAutophase(*doc, c.mode);
+    if (c.phased)
+      EXPECT_GT(FindLargest(*doc->spectrum).realFraction, 0.95);
+    else
+      EXPECT_DOUBLE_EQ(FindLargest(*doc->spectrum).realFraction, before);
+  }
+}
+
+// DoAutophase on 2D. A half-transformed matrix gets its direct dimension phased and its
+// time-domain dimension left alone, with or without a selection. Transformed, a selected cross
+// peak is made positive with zero-order phases only; without a selection the whole plane is
+// phased.
+TEST(DoAutophase, TwoDimensionalPlaneAndSelection) {
+  const Axis direct{128, 6000, 500, 4.7, 1, 'H', 0.02}, indirect{32, 6000, 500, 4.7, 1, 'H', 0.01};
+  const double phase0 = 1.0;  // radians, on the direct dimension
+  struct Case {
+    const char* what;
+    int transforms;
+    bool selection;
+  } cases[] = {{"half-transformed", 1, false},
+               {"half-transformed, with a selection", 1, true},
+               {"transformed, the selected cross peak", 2, true},
+               {"transformed, the whole plane", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedRecordingServices services;
+    FactoryPreferences prefs(kPrefShowPlan);
+    TempDir dir;
+    auto doc = NewNMRdocument(
+        docfixture::TwoD(dir.file("ser"), direct, indirect, {{{1000, 1}, {-700, 1}}, {{-1500, 0.6}, {900, 0.6}}}, phase0),
+        false);
+    ASSERT_TRUE(doc);
+    for (int k = 0; k < c.transforms; ++k) DoFT(*doc, kFTReplay);
+    Spectrum& s = *doc->spectrum;
+    ASSERT_EQ(s.level, 2 - c.transforms);
+    if (s.Xindex != 2) TransposeSpectrum(s, 2, 1);  // the direct dimension across, as shown
+    if (c.selection) {
+      // As the rubber band leaves it: X high, X low, Y high, Y low.
+      doc->selection.left = static_cast<float>(docfixture::PpmOf(direct, 1000) + 0.4);
+      doc->selection.right = static_cast<float>(docfixture::PpmOf(direct, 1000) - 0.4);
+      doc->selection.bottom = static_cast<float>(docfixture::PpmOf(indirect, -700) + 0.8);
+      doc->selection.top = static_cast<float>(docfixture::PpmOf(indirect, -700) - 0.8);
+      doc->selectionState = 1;
+    }
+    const NMRFrame x = s.frame[s.Xindex], y = s.frame[s.Yindex];
+    const double before = FindLargest(s).realFraction;
+    ASSERT_LT(before, 0.8);
+    const uint32_t performed = doc->performed;
+    DoAutophase(*doc, 0);
+    EXPECT_EQ(doc->performed, performed);
+    const LargestPoint after = FindLargest(s);
+    EXPECT_NE(s.frame[s.Xindex].ph[0], x.ph[0]);
+    if (c.transforms == 1) {
+      EXPECT_GT(after.realFraction, 0.99) << "the direct dimension in absorption";
+      EXPECT_EQ(s.frame[s.Yindex].ph[0], y.ph[0]) << "the time-domain dimension has no phase";
+      EXPECT_EQ(s.frame[s.Yindex].ph[1], y.ph[1]);
+    } else if (c.selection) {
+      EXPECT_GT(after.realFraction, 0.99) << "the selected (largest) cross peak positive";
+      EXPECT_EQ(s.frame[s.Xindex].ph[1], x.ph[1]) << "zero order only";
+      EXPECT_EQ(s.frame[s.Yindex].ph[1], y.ph[1]);
+    } else {
+      EXPECT_NE(s.frame[s.Xindex].ph[1], x.ph[1]) << "the plane search finds a first order too";
+    }
+  }
+}
+
 // On an extract every command runs but leaves the performed and previous words as they were.
 TEST(Extract, CommandsRecordNothing) {
   Fixture f(Oblong2D, true);

@@ -334,13 +334,14 @@ TEST(Decoder, GeneratedAndInMemoryPoints) {
   for (int k = 32; k < 64; ++k) EXPECT_EQ(s.Rdata[k], 0);
   EXPECT_TRUE(s.flags & kSpecReal);
 
+  // Points in memory are there for every read: a reload gets them again.
   FID mem = Descriptor1D("", kInMemory, 3, kFIDRealOnly);
   mem.extra = std::vector<float>{1, 2, 3};
   Spectrum first, second;
   ASSERT_EQ(ReadFID(mem, first), 0);
+  first.Rdata[0] = 99;  // processing the first spectrum leaves the descriptor's points alone
   ASSERT_EQ(ReadFID(mem, second), 0);
-  EXPECT_EQ(first.Rdata, (std::vector<float>{1, 2, 3}));
-  EXPECT_TRUE(second.Rdata.empty());
+  EXPECT_EQ(second.Rdata, (std::vector<float>{1, 2, 3}));
 }
 
 TEST(Decoder, DigitalFilterShiftIsMeasuredOnce) {

@@ -101,12 +101,12 @@ TEST(FID, TitlesFollowThePath) {
 
 TEST(FID, DossierNamesAndSameFile) {
   TempDir dir;
-  for (const char* name : {"spectrum", "exp.001", "data.jdf", ".hidden"}) WriteTestFile(dir.file(name), "x");
+  for (const char* name : {"spectrum", "exp.001", "data.jdf", ".hidden", "foo."}) WriteTestFile(dir.file(name), "x");
   struct Case {
     const char* file;
     const char* name;
   } cases[] = {{"spectrum", "spectrum.vosk"}, {"exp.001", "exp.001.vosk"}, {"data.jdf", "data.vosk"},
-               {".hidden", ".hidden.vosk"}};
+               {".hidden", ".hidden.vosk"}, {"foo.", "foo.vosk"}};
   for (const auto& c : cases) {
     Dossier d;
     d.file = d.path = dir.file(c.file);
