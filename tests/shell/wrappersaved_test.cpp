@@ -42,6 +42,7 @@ class WrapperSaved : public ::testing::Test {
     InstallWrapperWindows();
     previousPrefs_ = global;
     global = &prefs_;
+    ready_ = true;
     FactoryDefaults(false);
     global->flags &= ~uint32_t(kPrefAutoSaving);
     copy = fs::path(dir_.path()) / "1";
@@ -50,7 +51,7 @@ class WrapperSaved : public ::testing::Test {
     fs::remove(saved);
   }
   void TearDown() override {
-    if (!previousPrefs_) return;
+    if (!ready_) return;
     for (QPointer<Wrapper>& w : opened_)
       if (w) {
         w->answerQuestion = [](const CloseQuestion&) { return CloseAnswer::DontSave; };
@@ -88,6 +89,7 @@ class WrapperSaved : public ::testing::Test {
   WrapperHooks previousShell_;
   Preferences prefs_;
   Preferences* previousPrefs_ = nullptr;
+  bool ready_ = false;
   std::vector<QPointer<Wrapper>> opened_;
 };
 
