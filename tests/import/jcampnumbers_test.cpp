@@ -28,6 +28,8 @@ TEST(JCAMPNumbers, CompressedForms) {
       {"A0U", {10, 10, 10}},                           // DUP of a value
       {"5 -3 +4 1.5E+02 -2.5e-1", {5, -3, 4, 150, -0.25}},  // AFFN with signed exponents
       {"1E5", {1, 55}},                                // a bare E after digits is SQZ, not an exponent
+      {"0.5E3 1.25e1", {500, 12.5}},                   // unsigned exponents in a line of plain numbers
+      {"0.0012E123e45", {0.0012f, 5123, -545}},        // after a decimal in a compressed line: SQZ
       {"12,13;14\t15", {12, 13, 14, 15}},              // separators
       {"A1 $$ a comment\nB2", {11, 22}},
       {"A1B2##END=", {11, 22}},                        // the next label ends the data
