@@ -61,8 +61,8 @@ struct Token {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; }
 
-// A plain decimal number with an optional exponent ("-12", "0.0012", "1.5E3", "+2e-4") filling
-// t[i, end) exactly.
+// Whether t is exactly one plain decimal number with an optional exponent ("-12", "0.0012",
+// "1.5E3", "+2e-4").
 bool IsPlainNumber(std::string_view t) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;

@@ -48,6 +48,12 @@ TEST(JCAMPNumbers, AbscissaeAndTheYCheck) {
   auto v = Decode("100 A0JJ\n98 A2J\n97 A3 C0", 5, true, &st);
   EXPECT_EQ(st, SqueezeStatus::Complete);
   EXPECT_EQ(v, (std::vector<float>{10, 11, 12, 13, 30}));
+  // Each abscissa belongs to the line's first ordinate, after a DIF line the repeated one.
+  const AbscissaCheck counters{100, -1, true};
+  EXPECT_EQ(SqueezedNumbers("100 A0JJ\n98 A2J\n97 A3 C0", nullptr, 5, 1, true, 1, false, &counters).status,
+            SqueezeStatus::Complete);
+  EXPECT_EQ(SqueezedNumbers("100 A0JJ\n97 A2J\n96 A3 C0", nullptr, 5, 1, true, 1, false, &counters).status,
+            SqueezeStatus::AbscissaFailed);
   // After a line that did not end in DIF form the first ordinate is new.
   v = Decode("0 A0 B0\n2 C0 D0", 4, true, &st);
   EXPECT_EQ(v, (std::vector<float>{10, 20, 30, 40}));
