@@ -281,6 +281,13 @@ void Wrapper::closeEvent(QCloseEvent* event) {
     UnregisterDocument(*doc_);
     doc_->window = nullptr;
   }
+  if (doc_ && (doc_->flags & kDocDisposed)) {
+    // Disposed by whoever holds it (a document that failed to open), who frees it next: the
+    // window lets go of it now rather than read it when it is deleted.
+    view_->setDoc(nullptr);
+    view_->overlay()->setDoc(nullptr);
+    doc_ = nullptr;
+  }
   event->accept();
 }
 
