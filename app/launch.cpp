@@ -16,6 +16,7 @@
 #include "shell/applicationcommands.h"
 #include "shell/delegatehooks.h"
 #include "shell/fontpanel.h"
+#include "shell/openinghooks.h"
 #include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
@@ -44,6 +45,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallPictureAndMoleculeHooks();
   InstallToolInputHooks();
   InstallGuestHooks();
+  Opening().adoptGuest = AdoptGuest;  // a folder walk's documents for a host
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
