@@ -10,6 +10,7 @@
 #include "crosspeaks/crosspeaks.h"
 #include "document/guest.h"
 #include "document/molecules.h"
+#include "document/nmrdocument.h"
 #include "document/tools.h"
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
