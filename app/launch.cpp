@@ -12,12 +12,28 @@
 #include "document/tools.h"
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
+#include "shell/applicationcommands.h"
+#include "shell/delegatehooks.h"
 #include "shell/fontpanel.h"
 #include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
 #include "shell/wrapper.h"
 #include "simulation/simulationhooks.h"
+#include "simulation/theoric.h"
+
+namespace {
+
+// The delegate's launchers into the pieces the shell does not link: the cross peaks manager and
+// the spin simulation.
+void InstallDelegateParts() {
+  DelegateHooks& h = TheDelegateHooks();
+  h.crossPeaksManager = [] { NewCrossPeaksManager(std::nullopt); };
+  h.crossPeaksManagerOpen = [] { return gCPM != nullptr; };
+  h.dummyTheory = []() -> std::unique_ptr<FIDAttachment> { return DummyTheoric(); };
+}
+
+}  // namespace
 
 bool LaunchVosk(const QStringList& files) {
   InstallStandardUserDefaults(std::make_unique<DefaultsStore>(DefaultUserDefaultsPath()));
@@ -29,19 +45,23 @@ bool LaunchVosk(const QStringList& files) {
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();
-  InstallWindowKeeper();
+  InstallApplicationDelegate();
+  InstallDelegateParts();
   std::vector<std::string> paths;
   for (const QString& f : files) paths.push_back(f.toStdString());
   // Once the event loop runs, as the desktop's open requests would arrive: an alert shown while
   // opening then ends with the program when the desktop quits it.
   QTimer::singleShot(0, [paths] {
-    if (DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths)) return;
-    if (!QCoreApplication::closingDown()) ShowStartWindow(true);
+    const bool front = DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths);
+    if (QCoreApplication::closingDown() || Quitting()) return;
+    if (!front) ShowStartWindow(true);
+    DelegateShowPaletteAtLaunch();
   });
   return true;
 }
 
 void FinishVosk() {
   DelegateWillTerminate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the windows closed last
   StandardUserDefaults().synchronize();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/launch.h"
+#include "shell/applicationcommands.h"
 #include "platform/qt/qtplatform.h"
 
 namespace {
@@ -21,14 +22,14 @@ void OnTerminate(int) {
 }
 
 // A desktop session ends programs with SIGTERM: quit through the event loop so that
-// everything is written back as on a normal quit.
+// everything is written back as on a normal quit, with no question left waiting.
 void QuitOnTerminationSignals(QApplication& app) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
     char c;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &c, 1);
-    app.quit();
+    QuitUnattended();
   });
   struct sigaction sa {};
   sa.sa_handler = OnTerminate;

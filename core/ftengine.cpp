@@ -41,8 +41,9 @@ void AlertMemory() { RunSimpleAlert("Not Enough Memory", "Try reducing the size 
 
 // The window of the transform (32 / P0, alternating with quadrature, then the weighting
 // functions); wI is the window of the imaginary part (wR or its negative).
-bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_t L, std::vector<float>& wR,
-                std::vector<float>& wI) {
+// shiftCleared: the first points were deleted, which removes the digital-filter delay.
+bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_t L, bool shiftCleared,
+                std::vector<float>& wR, std::vector<float>& wI) {
   if (L <= 0) return false;
   try {
     wR.resize(static_cast<size_t>(L));
@@ -56,8 +57,9 @@ bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_
     const NMRFrame& f = s.frame[d];
     const double sw = static_cast<double>(f.range) * f.MHz;  // Hz
     if (o.flags & kFTFirstPointPremult) {
-      // The first true point: after a digital-filter delay, the point the time shift names.
-      const double shift = std::isfinite(f.timeshift) ? -static_cast<double>(f.timeshift) : 0;
+      // The first true point: after a digital-filter delay, the point the time shift names;
+      // once the delay has been deleted, the first point.
+      const double shift = !shiftCleared && std::isfinite(f.timeshift) ? -static_cast<double>(f.timeshift) : 0;
       const int64_t at = shift >= static_cast<double>(L - 1) ? L - 1 : shift > 0 ? static_cast<int64_t>(shift) : 0;
       wR[at] *= o.coeff[5];
     }
@@ -290,7 +292,7 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   const int64_t L = predict ? N : L1;  // values weighted
 
   std::vector<float> wR, wI;
-  const bool weighted = MakeWindow(s, o, d, P0, L, wR, wI);
+  const bool weighted = MakeWindow(s, o, d, P0, L, deleteFirst, wR, wI);
 
   // Unshuffled data of the transform size along the fastest dimension are transformed where
   // they are; everything else goes to new arrays.

@@ -399,7 +399,12 @@ int SVD_LP(const float* R, const float* I, int K, int M, int first, int last, LP
   if (K < 1) return kLPRefused;
   const Direction dir = DirectionOf(K, M, first, last);
   const int64_t high = dir.low + K + M - 1;
-  if (!reflect) {
+  // Backward prediction keeps the plain least-squares backward set, with or without reflection.
+  // Its signal roots lie outside the unit circle (a decaying signal grows toward the start) and
+  // its noise roots inside, where they die out as the prediction runs backward: the stable form
+  // for that direction. Reflecting the roots inside outward, and turning the forward set around
+  // (which sends its noise roots outside), would make the noise grow toward the first points.
+  if (!reflect || !dir.forward) {
     const int status = LPcoeff(R, I, dir.forward ? dir.low : high, dir.forward ? 1 : -1, M, K, work, lwork);
     if (!dir.forward) Reverse(work, M);
     return status;

@@ -1,13 +1,23 @@
 #include "shell/appdelegate.h"
 
+#include <QGuiApplication>
+
 #include <filesystem>
 
+#include "core/preferences.h"
 #include "document/nmrdocument.h"
+#include "document/pagecomposition.h"
+#include "platform/recordingcontext.h"
+#include "platform/pasteboard.h"
 #include "platform/userdefaults.h"
+#include "shell/applicationcommands.h"
 #include "shell/desktopregistration.h"
 #include "shell/openinghooks.h"
+#include "shell/pageformats.h"
+#include "shell/palette.h"
 #include "shell/processfile.h"
 #include "shell/recentfiles.h"
+#include "shell/tiling.h"
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
 
@@ -20,11 +30,34 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
+// The first drawing settles the page (its automatic scale), as the window's first view will.
+void SettleFirstDrawing(NMRdocument& doc) {
+  if (!doc.page || !doc.spectrum) return;
+  RecordingDrawContext ctx({0, 0, double(doc.pageWidth), double(doc.pageHeight)});
+  DrawInContext(doc, ctx, 0);
+}
+
 }  // namespace
+
+void InstallApplicationDelegate() {
+  InstallWindowKeeper();
+  InstallTilingHooks();
+  ShellHooks().addNewFormat = [](const PValue& page) { AddNewFormat(page); };
+  InstallOpenBabelOffer();
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive) ShowClipboard();
+    });
+}
 
 bool DelegateDidFinishLaunching(const std::string& executable, const std::vector<std::string>& paths) {
   DefaultsStore& defaults = StandardUserDefaults();
   TheRecentFiles().load(defaults);
+  ThePageFormats().load(defaults);
+  const std::string scripts = ScriptsFolder();
+  std::error_code ec;
+  if (global && !scripts.empty() && std::filesystem::exists(scripts + "/autoexec.lua", ec))
+    global->flags |= kPrefAutoexecScript;
   if (!executable.empty()) RegisterWithDesktopOnce(defaults, executable);
   if (!ShellHooks().processFile) ShellHooks().processFile = [](const std::string& path) { ProcessFile(path, 0); };
   for (const std::string& path : paths) {
@@ -33,6 +66,16 @@ bool DelegateDidFinishLaunching(const std::string& executable, const std::vector
     ProcessFile(p, 1);
   }
   return gFrontDocument != nullptr;
+}
+
+void DelegateShowPaletteAtLaunch() {
+  DefaultsStore& defaults = StandardUserDefaults();
+  std::optional<bool> fromStart = defaults.boolForKey("iDashboard_FromStart");
+  if (!defaults.hasKey("iDashboard_FromStart") || !fromStart) {
+    defaults.setBool("iDashboard_FromStart", true);
+    fromStart = true;
+  }
+  if (*fromStart && !ThePalette()) TogglePalette();
 }
 
 void InstallWindowKeeper() {
@@ -47,12 +90,18 @@ void InstallWindowKeeper() {
     }
     window->setTitle(CopyDocumentTitle(*doc));
     window->adopt(std::move(doc));
+    SettleFirstDrawing(*kept);
+    window->rememberSavedForm();  // a document only looked at has nothing to save
     window->showNow();
     return kept;
   };
 }
 
 void DelegateWillTerminate() {
-  TheRecentFiles().save(StandardUserDefaults());
+  DefaultsStore& defaults = StandardUserDefaults();
+  TheRecentFiles().save(defaults);
+  ThePageFormats().save(defaults);
+  defaults.setBool("iDashboard_FromStart", PaletteShown());
+  if (ThePalette()) TogglePalette();  // records its corner
   DiscardAllDocuments();
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "document/tool.h"
 #include "platform/services.h"
 #include "import/detect.h"
+#include "shell/applicationcommands.h"
+#include "shell/applicationmenus.h"
 #include "shell/nmrview.h"
 #include "shell/printinfo.h"
 #include "shell/transparentview.h"
@@ -63,6 +66,9 @@ Wrapper::Wrapper(NMRdocument* doc) : doc_(doc) {
   setCentralWidget(view_);
   setGeometry(AvailableSpace());
   buildMenus();
+  // The content view takes its size now, not at the first showing: the document's first page is
+  // made to the size of the content.
+  if (QLayout* l = layout()) l->activate();
   answerQuestion = [this](const CloseQuestion& q) { return AskOnWindow(this, q); };
   if (doc_) doc_->window = this;
 }
@@ -122,15 +128,15 @@ void Wrapper::buildMenus() {
     QObject::connect(a, &QAction::triggered, this, [this, tag] { trigger(tag); });
     if (tag == 115) {  // after Save: closing and quitting
       QAction* closeItem = menu->addAction("Close");
-      closeItem->setShortcut(QKeySequence::Close);
+      closeItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));  // the standard keys are empty headless
       QObject::connect(closeItem, &QAction::triggered, this, [this] { QMainWindow::close(); });
       QAction* quit = menu->addAction("Quit");
-      quit->setShortcut(QKeySequence::Quit);
-      QObject::connect(quit, &QAction::triggered, qApp, [] {
-        if (CloseAllDocumentWindows()) QCoreApplication::quit();
-      });
+      quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+      quit->setMenuRole(QAction::QuitRole);
+      QObject::connect(quit, &QAction::triggered, qApp, [] { QuitVosk(); });
     }
   }
+  AddApplicationMenus(this);  // Open, Open Recent, the formats, scripts, palette and Help
 }
 
 QAction* Wrapper::actionWithTag(int tag) const {

@@ -144,7 +144,8 @@ void FourierCommand(NMRdocument& doc, ActionSender sender) {
   if (sender.tag == 622 || sender.button) {
     const int d = doc.spectrum->level;
     if (!(doc.performed & PerformedSuppression(d))) DoSuppress(doc, 2);
-    if (!(doc.performed & PerformedLP(d))) DoLP(doc, nullptr, 100);
+    // The stored prediction is looked up without making one, then run as a replay runs it.
+    if (!(doc.performed & PerformedLP(d)) && DoLP(doc, nullptr, 100)) DoLP(doc, nullptr, 1);
   }
   DoFT(doc, sender.tag == 601 ? 1 : 2);
 }

@@ -9,9 +9,10 @@
 // the data's folder); 251 copy peak list, 252 copy integrals, 254 copy processing report; 302 save
 // page format, 306 delete this page, 307 page miniatures; 412 levels and colours, 413 axes and
 // scales; 501 full spectrum, 502 full monitor, 509 delete all integrals, 510 J manager, 512 remove
-// frequencies, 515 relaxation tabulator, 516 deconvolution; 603 solvent suppression, 604
-// reference deconvolution, 605 weighting, 606 linear prediction, 608 automatic phase, 609 phase
-// inversion, 612 automatic baseline at once, 614 straight baseline, 615 clear correction, 617
+// frequencies, 515 relaxation tabulator, 516 deconvolution; 603 weighting (it works on the
+// transformed spectrum, reprocessing the data), 604 reference deconvolution, 605 solvent
+// suppression and 606 linear prediction (both on data left in the time domain), 608 automatic
+// phase, 609 phase inversion, 612 automatic baseline at once, 614 straight baseline, 615 clear correction, 617
 // t1 noise removal, 618 binning, 619 smoothing, 657 covariance, 661 DOSY, 662 DOSY (QR), 663
 // diffusion coefficients; 703 define spin systems, 705 list spin systems, 706 fit to overlay,
 // 707 fit lines, 708 dynamic NMR, 709 user constants, 712 J manager of a 1D spectrum

@@ -67,15 +67,14 @@ bool DocumentItem(const DocState& d, int t, WrapperItemState& st) {
 }
 
 bool PageItem(const DocState& d, int t, WrapperItemState& st) {
-  if (d.derived) return false;
   const int current = d.doc.pageNumber;
+  if (t > kPageItemBase) Tick(st, t == kPageItemBase + current);  // ticked, also while an extract shows
+  if (d.derived) return false;
   switch (t) {
     case 302: return d.transformed && d.doc.plan.has_value();
     case 303: return current > 1;
     case 305: return NumberOfPages(d.doc) > current;
-    default:
-      if (t > kPageItemBase) Tick(st, t == kPageItemBase + current);
-      return true;
+    default: return true;
   }
 }
 

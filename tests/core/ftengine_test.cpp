@@ -216,16 +216,59 @@ TEST(RunEngine, DeleteFirstShiftsAndClearsTheTimeShift) {
   for (int k = 97; k < 128; ++k) EXPECT_EQ(s.Rdata[k], 0) << k;
 }
 
-// The first-point multiplier scales the point the digital-filter delay names.
+// The first-point multiplier scales the point the digital-filter delay names; once delete-first
+// has removed the delay, the first point that remains.
 TEST(RunEngine, FirstPointMultiplierFollowsTheTimeShift) {
-  const std::pair<float, int> cases[] = {{0.0f, 0}, {-70.19f, 70}, {3.0f, 0}, {-1e9f, 255}, {1e30f, 0}};
-  for (auto [shift, at] : cases) {
+  struct Case {
+    float shift;
+    uint8_t deleted;
+    int at;
+  } cases[] = {{0.0f, 0, 0},   {-70.19f, 0, 70}, {3.0f, 0, 0},   {-1e9f, 0, 255},
+               {1e30f, 0, 0},  {-70.19f, 70, 0}, {-68.0f, 68, 0}, {-70.19f, 20, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shift " << c.shift << " deleted " << int(c.deleted));
     Spectrum s = OneD(Constant(256), Frame(256, kSW, kMHz, kCarrier));
-    s.frame[1].timeshift = shift;
+    s.frame[1].timeshift = c.shift;
     FTOptions o = Options(256, kFTApplyWeights | kFTFirstPointPremult | kFTStopBeforeFFT);
     o.coeff[5] = 0.5f;
+    o.echo = c.deleted;
     RunEngine(s, o);
-    for (int k = 0; k < 256; ++k) ASSERT_FLOAT_EQ(s.Rdata[k], k == at ? 0.0625f : 0.125f) << shift << " " << k;
+    for (int k = 0; k < 256; ++k) {
+      const float expected = k >= 256 - c.deleted ? 0.0f : k == c.at ? 0.0625f : 0.125f;
+      ASSERT_FLOAT_EQ(s.Rdata[k], expected) << k;
+    }
+  }
+}
+
+// The multiplier exists to remove the baseline offset that the first point of an FID puts under
+// the spectrum: halving the first true point takes away most of it, whether the filter's delay
+// was deleted first or kept as a time shift.
+TEST(RunEngine, FirstPointMultiplierRemovesTheOffsetAfterDeleteFirst) {
+  constexpr int kDelay = 68, kPoints = 1024;
+  // The delay's points are near zero, then a decaying line at 600 Hz starts.
+  std::vector<cd> z(kPoints);
+  for (int k = kDelay; k < kPoints; ++k) {
+    const double t = (k - kDelay) / kSW;
+    z[k] = std::exp(cd(-t / kT2, 2 * M_PI * 600 * t));
+  }
+  // The mean of the 200 points at the low edge of the spectrum, relative to the line's top.
+  auto offset = [&](uint8_t deleted, float multiplier) {
+    Spectrum s = OneD(z, Frame(kPoints, kSW, kMHz, kCarrier));
+    s.frame[1].timeshift = -kDelay;
+    FTOptions o = Options(4096, kFTConjugate | kFTApplyWeights | kFTFirstPointPremult);
+    o.coeff[5] = multiplier;
+    o.echo = deleted;
+    RunEngine(s, o);
+    double top = 0, base = 0;
+    for (float v : s.Rdata) top = std::max(top, double(std::fabs(v)));
+    for (int k = 0; k < 200; ++k) base += s.Rdata[k];
+    return std::fabs(base / 200) / top;
+  };
+  for (uint8_t deleted : {uint8_t(0), uint8_t(kDelay)}) {
+    SCOPED_TRACE(testing::Message() << "deleted " << int(deleted));
+    const double plain = offset(deleted, 1);
+    EXPECT_GT(plain, 2e-3) << "the case has no offset to remove";
+    EXPECT_LT(offset(deleted, 0.5f), plain / 10);
   }
 }
 

@@ -121,6 +121,40 @@ TEST(LinearPrediction, BackwardPredictionRestoresDeletedFirstPoints) {
   }
 }
 
+// Rebuilding the first points of a noisy FID backward: every method stays within the noise. Noise
+// roots of the prediction polynomial must not grow as the prediction runs toward the start.
+TEST(LinearPrediction, BackwardPredictionOfANoisyFIDStaysWithinTheNoise) {
+  // Five lines of amplitude 0.6 (about 3 together at the start) and noise of 1 % of that.
+  const double frequency[5] = {0.031, 0.087, -0.142, 0.203, -0.311};  // cycles per point
+  const double damping[5] = {0.0010, 0.0020, 0.0015, 0.0030, 0.0025};
+  auto at = [&](int64_t n) {
+    cd v = 0;
+    for (int k = 0; k < 5; ++k) v += 0.6 * std::exp(cd(-damping[k], 2 * M_PI * frequency[k]) * double(n));
+    return v;
+  };
+  const int P = 2048, deleted = 8, M = 16, K = 512;
+  double peak = 0;
+  for (int n = 0; n < deleted; ++n) peak = std::max(peak, std::abs(at(n)));
+  for (int method : kMethods)
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(testing::Message() << "method " << method << " seed " << seed);
+      Signal s(P);
+      std::mt19937 g(seed);
+      std::normal_distribution<double> gauss(0, 0.01 * 3);
+      for (int n = deleted; n < P; ++n) {
+        s.R[n] = float(at(n).real() + gauss(g));
+        s.I[n] = float(at(n).imag() + gauss(g));
+      }
+      int status = -1;
+      std::vector<cd> work = Coefficients(method, s.R.data(), s.I.data(), K, M, 0, deleted - 1, &status);
+      ASSERT_EQ(status, kLPDone);
+      BackwardSynth(s.R.data(), s.I.data(), M, 0, deleted - 1, work.data());
+      double worst = 0;
+      for (int n = 0; n < deleted; ++n) worst = std::max(worst, std::abs(s.at(n) - at(n)));
+      EXPECT_LT(worst / peak, 0.05);
+    }
+}
+
 TEST(LinearPrediction, RealDataPredictWithoutAnImaginaryPart) {
   // A real cosine x(n) = cos(w n) obeys x(n) = 2 cos(w) x(n-1) - x(n-2).
   const int L = 200, N = 260;
@@ -177,11 +211,6 @@ TEST(LinearPrediction, RootReflectionLeavesNoForwardRootOutsideTheUnitCircle) {
     std::vector<double> after = RootModuli({zhuBax.begin(), zhuBax.begin() + M}, true, &wrongSide);
     EXPECT_EQ(wrongSide, 0) << "seed " << seed;
     EXPECT_LE(*std::max_element(after.begin(), after.end()), 1.0);
-    // Backward: the set predicting before the first point keeps every root outside or on it.
-    std::vector<cd> back = Coefficients(kLPZhuBax, s.R.data(), s.I.data(), K, M, 0, 0);
-    std::reverse(back.begin(), back.begin() + M);  // to prediction order
-    RootModuli({back.begin(), back.begin() + M}, false, &wrongSide);
-    EXPECT_EQ(wrongSide, 0) << "seed " << seed;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "core/preferences.h"
+#include "core/pure.h"
+#include "core/spectrum.h"
 #include "document/documenthooks.h"
 #include "document/inputhooks.h"
 #include "document/keyboard.h"
@@ -302,4 +304,197 @@ TEST(MouseWheel, ScalesPansAndZooms) {
   const float t = L.threshold;
   DoMouseWheel(*d, 0, inside.x, inside.y, std::nan(""), std::nan(""));
   EXPECT_EQ(L.threshold, t);
+}
+
+namespace {
+
+// A transformed 3D spectrum of 16 x 8 x 4 points (every point holds its plane number), on a page
+// with the main plot and one inset showing another plane, in a recording window.
+struct ThreeDDocument {
+  ScopedRecordingServices services;
+  FactoryPreferences prefs;
+  RecordingWindow window;
+  NMRdocument doc;
+  ThreeDDocument() {
+    auto s = std::make_unique<Spectrum>();
+    s->Xindex = 1, s->Yindex = 2, s->Zindex = 3;
+    const int pts[4] = {1, 16, 8, 4};
+    for (int d = 1; d <= 3; ++d) s->frame[d] = {pts[d], 10.f, 0.f, 500.f};
+    s->Rdata.resize(16 * 8 * 4);
+    for (size_t i = 0; i < s->Rdata.size(); ++i) s->Rdata[i] = static_cast<float>(i / (16 * 8));
+    doc.spectrum = std::move(s);
+    doc.fid = std::make_unique<FID>();
+    doc.plan.emplace();
+    doc.pageWidth = 600, doc.pageHeight = 400;
+    doc.pages.emplace_back();  // the undo slot
+    doc.pages.push_back(CreateGenericPage(true, 600, 400, 3));
+    doc.page = doc.pages[1].get();
+    doc.pageNumber = 1;
+    Layout inset = doc.page->layouts.front();
+    inset.Z = static_cast<float>(IndexToPpm(doc.spectrum->frame[3], 2));
+    doc.page->layouts.front().Z = static_cast<float>(IndexToPpm(doc.spectrum->frame[3], 0));
+    doc.page->layouts.push_back(inset);
+    doc.page->insetCount = 1;
+    doc.window = &window;
+  }
+  ~ThreeDDocument() {
+    doc.window = nullptr;
+    CancelRedraw(&window);
+  }
+  int plane() const { return doc.spectrum->offset / (16 * 8); }
+  std::vector<int> redraws() {
+    services->runPosted();
+    std::vector<int> r = window.redraws;
+    window.redraws.clear();
+    return r;
+  }
+};
+
+}  // namespace
+
+// 't' and 'r' walk the planes cyclically and show the plane's tip; 7 and 9 turn the insets, 8
+// toggles the inset mode, and the plane shown follows the main plot's Z.
+TEST(KeyDown, PlanesAndInsetsOfAThreeDSpectrum) {
+  ScopedInputHooks input;
+  std::vector<bool> tips;
+  input->flyAwayHelp = [&](NMRdocument&, bool atPoint) { tips.push_back(atPoint); };
+  ThreeDDocument t;
+  NMRdocument& doc = t.doc;
+  const NMRFrame& z = doc.spectrum->frame[3];
+  struct Case {
+    char key;
+    int plane;
+  } planes[] = {{'t', 1}, {'t', 2}, {'r', 1}, {'r', 0}, {'r', 3}, {'t', 0}};
+  for (const Case& c : planes) {
+    EXPECT_EQ(DoKeyDown(doc, c.key, 0), 0);
+    EXPECT_EQ(t.plane(), c.plane) << c.key;
+    EXPECT_FLOAT_EQ(doc.page->layouts.front().Z, static_cast<float>(IndexToPpm(z, c.plane))) << c.key;
+    EXPECT_EQ(t.redraws(), std::vector<int>{3}) << c.key;
+  }
+  EXPECT_EQ(tips, std::vector<bool>(6, true));
+  const Layout* main = &doc.page->layouts[0];
+  const float insetZ = doc.page->layouts[1].Z;
+  DoKeyDown(doc, '7', 0);
+  EXPECT_EQ(doc.page->layouts[0].Z, insetZ);
+  EXPECT_EQ(doc.page->insetMode, 1);
+  EXPECT_EQ(t.plane(), 2);
+  EXPECT_EQ(t.redraws(), std::vector<int>{2});
+  DoKeyDown(doc, '8', 0);
+  EXPECT_EQ(doc.page->insetMode, 0);
+  DoKeyDown(doc, '8', 0);
+  EXPECT_EQ(doc.page->insetMode, 1);
+  DoKeyDown(doc, '9', 0);
+  EXPECT_EQ(t.plane(), 0);
+  EXPECT_EQ(&doc.page->layouts[0], main);
+  EXPECT_EQ(t.redraws(), (std::vector<int>{2}));
+  // Still in the time domain along Z: no plane to walk.
+  doc.spectrum->level = 1;
+  DoKeyDown(doc, 't', 0);
+  EXPECT_EQ(t.plane(), 0);
+  EXPECT_EQ(tips.size(), 6u);
+}
+
+// '4' and '6' cycle the colour map of a 2D fast plot (option backwards); a contour map or a 1D
+// spectrum keeps it.
+TEST(KeyDown, FastPlotColourMaps) {
+  WindowDocument d(CrossPeaks);
+  Layout& L = d.main();
+  L.mode = (L.mode & ~uint32_t(kPlotModeMask)) | kFastPlot;
+  struct Case {
+    int from;
+    char key;
+    uint32_t mods;
+    int to;
+  } cases[] = {
+      {1, '4', 0, 2}, {5, '4', 0, 1}, {1, '4', kModOption, 5}, {3, '4', kModOption, 2},
+      {7, '6', 0, 8}, {9, '6', 0, 7}, {7, '6', kModOption, 9}, {3, '6', 0, 7}, {3, '6', kModOption, 9},
+  };
+  for (const Case& c : cases) {
+    global->fastPlot = static_cast<uint8_t>(c.from);
+    d.window.redraws.clear();
+    DoKeyDown(*d, c.key, c.mods);
+    EXPECT_EQ(global->fastPlot, c.to) << c.from << " " << c.key << " " << c.mods;
+    d.services->runPosted();
+    EXPECT_EQ(d.window.redraws, std::vector<int>{3});
+  }
+  L.mode = (L.mode & ~uint32_t(kPlotModeMask)) | kContourMap;
+  global->fastPlot = 2;
+  DoKeyDown(*d, '4', 0);
+  EXPECT_EQ(global->fastPlot, 2);
+  WindowDocument one;
+  global->fastPlot = 2;
+  DoKeyDown(*one, '6', 0);
+  EXPECT_EQ(global->fastPlot, 2);
+}
+
+// 'T' transposes a 2D spectrum and its page; twice gives back the same points, axes and peaks.
+// 'B' swaps the background and ink colours.
+TEST(KeyDown, TransposeAndColourSwap) {
+  WindowDocument d(CrossPeaks);
+  const Spectrum& s = *d->spectrum;
+  const std::vector<float> points = s.Rdata;
+  const int x = s.Xindex, y = s.Yindex;
+  const std::vector<float> xAxis = d.main().X.values;
+  d->peaks = {{5.5f, 4.25f}, 2};
+  Press(*d, Qt::Key_T, Qt::ShiftModifier, "T");
+  EXPECT_EQ(d->spectrum->Xindex, y);
+  EXPECT_EQ(d->spectrum->Yindex, x);
+  EXPECT_EQ(d->xyzIndex[0], y);
+  EXPECT_NE(d->spectrum->Rdata, points);
+  EXPECT_EQ(d->peaks.values, (std::vector<float>{4.25f, 5.5f}));
+  Press(*d, Qt::Key_T, Qt::ShiftModifier, "T");
+  EXPECT_EQ(d->spectrum->Xindex, x);
+  EXPECT_EQ(d->spectrum->Rdata, points);
+  EXPECT_EQ(d->peaks.values, (std::vector<float>{5.5f, 4.25f}));
+  EXPECT_EQ(d.main().X.values, xAxis);
+  WindowDocument one;
+  const std::vector<float> oneD = one->spectrum->Rdata;
+  Press(*one, Qt::Key_T, Qt::ShiftModifier, "T");
+  EXPECT_EQ(one->spectrum->Rdata, oneD);
+  EXPECT_EQ(one->spectrum->Yindex, 0);
+
+  const Color ink = Pure(1), paper = Pure(0);
+  one.window.redraws.clear();
+  Press(*one, Qt::Key_B, Qt::ShiftModifier, "B");
+  EXPECT_EQ(Pure(0), ink);
+  EXPECT_EQ(Pure(1), paper);
+  one.services->runPosted();
+  EXPECT_EQ(one.window.redraws, std::vector<int>{3});
+  Press(*one, Qt::Key_B, Qt::ShiftModifier, "B");
+  EXPECT_EQ(Pure(0), paper);
+}
+
+// The keys that hand over to a note, a dialog, the tooltip, the multiplet manager or the help.
+TEST(KeyDown, KeysForNotesDialogsAndHelp) {
+  ScopedInputHooks input;
+  int legends = 0, tips = 0, couplings = 0;
+  std::vector<std::string> help;
+  input->showLegendaDialog = [&](NMRdocument&) { ++legends; };
+  input->noteFromTip = [&](NMRdocument&) { ++tips; };
+  input->extractJs = [&](NMRdocument&) { ++couplings; };
+  input->openHelp = [&](const std::string& page) { help.push_back(page); };
+  WindowDocument d;
+  d->optionalTitle = "Cyclosporin in C6D6";
+  const size_t notes = d->notes.size();
+  Press(*d, Qt::Key_L, Qt::NoModifier, "l");
+  ASSERT_EQ(d->notes.size(), notes + 1);
+  EXPECT_TRUE(d->notes.back()->isText());
+  d.services->runPosted();
+  d.window.redraws.clear();
+  Press(*d, Qt::Key_L, Qt::ShiftModifier, "L");
+  Press(*d, Qt::Key_J, Qt::ShiftModifier, "J");
+  Press(*d, Qt::Key_E, Qt::NoModifier, "e");  // no multiplet manager: nothing
+  EXPECT_EQ(couplings, 0);
+  d->flags |= kDocJManager;
+  Press(*d, Qt::Key_E, Qt::NoModifier, "e");
+  Press(*d, Qt::Key_Question, Qt::ShiftModifier, "?");
+  EXPECT_EQ(legends, 1);
+  EXPECT_EQ(tips, 1);
+  EXPECT_EQ(couplings, 1);
+  EXPECT_EQ(help, std::vector<std::string>{"index"});
+  d.services->runPosted();
+  EXPECT_TRUE(d.window.redraws.empty());  // none of these redraws by itself
+  d->optionalTitle.clear();
+  Press(*d, Qt::Key_L, Qt::NoModifier, "l");
+  EXPECT_EQ(d->notes.size(), notes + 1);
 }

@@ -242,3 +242,74 @@ TEST(DocumentFont, PageFontMakesRoomOrNotesTakeIt) {
   EXPECT_EQ(MyCreateFontRef(nullptr, 0).name, "Helvetica");
   EXPECT_EQ(MyCreateFontRef("Courier", 9).size, 9);
 }
+
+namespace {
+
+std::vector<DPoint> PointsOf(const DrawPath& path) {
+  std::vector<DPoint> out;
+  path.forEach([&](DrawPath::Op op, const DPoint* p) {
+    if (op == DrawPath::Op::Move || op == DrawPath::Op::Line) out.push_back(p[0]);
+  });
+  return out;
+}
+
+void ExpectPoints(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-6) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-6) << i;
+  }
+}
+
+}  // namespace
+
+// In a stacked plot whose traces lean 60 points to the right at the top, an x mark follows the
+// lean through the box (no label), and the selection becomes a parallelogram; in a contour map
+// the mark is broken by its label and the selection is a rectangle.
+TEST(Overlay, SkewedMarksAndSelection) {
+  FactoryPreferences prefs;
+  WindowDocument d(CrossPeaks);
+  Layout& L = d.main();
+  const PageRect b = L.box;
+  const double H = d->page->height, top = b.y + b.height;
+  L.auxscale = static_cast<float>(b.x + b.width + 60);
+  const double mark = DocXtoppm(L, b.x + b.width / 2);
+  const double x = PpmToDocX(L, mark);
+  const double xHigh = DocXtoppm(L, b.x + 100), xLow = DocXtoppm(L, b.x + 200);
+  const double yLowPage = b.y + 50, yHighPage = b.y + 150;
+  d.select(xHigh, xLow, DocYtoppm(L, yLowPage), DocYtoppm(L, yHighPage));
+  for (uint32_t mode : {kStackedPlot, kWhiteWashed, kContourMap}) {
+    SCOPED_TRACE(mode);
+    L.mode = (L.mode & ~uint32_t(kPlotModeMask)) | mode;
+    d->xMarks = {mark};
+    RecordingDrawContext ctx;
+    DrawOverlay(*d, ctx);
+    const auto strokes = ctx.opsOf(DrawOp::Kind::Stroke);
+    const auto fills = ctx.opsOf(DrawOp::Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    const double y1 = PpmToDocY(L, d->selection.bottom), y2 = PpmToDocY(L, d->selection.top);
+    const double x1 = PpmToDocX(L, d->selection.left), x2 = PpmToDocX(L, d->selection.right);
+    if (mode == kContourMap) {
+      EXPECT_EQ(strokes.size(), 2u);
+      EXPECT_EQ(ctx.texts().size(), 1u);
+      const DRect r = fills[0]->path.boundingBox();
+      EXPECT_NEAR(r.x, std::min(x1, x2), 1e-6);
+      EXPECT_NEAR(r.width, std::fabs(x2 - x1), 1e-6);
+      EXPECT_NEAR(r.y, std::min(y1, y2), 1e-6);
+      continue;
+    }
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_TRUE(ctx.texts().empty());
+    ExpectPoints(PointsOf(strokes[0]->path), {{x, 0}, {x, b.y}, {x + 60, top}, {x, H}});
+    const double s1 = 60 * (y1 - b.y) / b.height, s2 = 60 * (y2 - b.y) / b.height;
+    ExpectPoints(PointsOf(fills[0]->path), {{x1 + s1, y1}, {x2 + s1, y1}, {x2 + s2, y2}, {x1 + s2, y2}});
+    EXPECT_TRUE(AllFinite(ctx));
+  }
+  // A lean of 2 points or less draws the mark as in any other plot.
+  L.mode = (L.mode & ~uint32_t(kPlotModeMask)) | kStackedPlot;
+  L.auxscale = static_cast<float>(b.x + b.width + 2);
+  d->selectionState = 0;
+  RecordingDrawContext flat;
+  DrawOverlay(*d, flat);
+  EXPECT_EQ(flat.opsOf(DrawOp::Kind::Stroke).size(), 2u);
+}

@@ -1,16 +1,23 @@
 // Menu validation of the document window over small documents built record by record.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "core/noterecord.h"
+#include "core/plan.h"
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "document/tool.h"
 #include "shell/wrappervalidation.h"
+#include "shell/wrapperactions.h"
 #include "shell/wrapperhooks.h"
+#include "shell/wrappertags.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -132,7 +139,7 @@ TEST_F(WrapperMenus, TagRulesOverFixtures) {
       {F::Peaks1D, 610, true, 0}, {F::Binned, 610, true, 0},
       {F::Peaks1D, 616, true, -1, "Make Real"}, {F::Binned, 616, true, -1, "Make Real"},
       {F::Peaks1D, 504, false, -1, "Remove Insets"}, {F::Peaks1D, 603, true, -1}, {F::Extract, 603, false, -1},
-      {F::Extract, 302, false, -1}, {F::Extract, 351, false, -1}, {F::Peaks1D, 351, true, 1},
+      {F::Extract, 302, false, -1}, {F::Extract, 351, false, 1}, {F::Peaks1D, 351, true, 1},
       {F::Extract, 858, false, 0}, {F::Peaks1D, 858, true, 0}, {F::Peaks1D, 850, true, 1},
       {F::Simulated, 703, true, -1}, {F::Peaks1D, 703, false, -1}, {F::Simulated, 706, false, -1},
       {F::Simulated, 708, true, 1}, {F::Peaks1D, 708, false, 0}, {F::Simulated, 254, false, -1},
@@ -217,6 +224,84 @@ TEST_F(WrapperMenus, MissingLaunchersAndDisposedDocumentsDisableItems) {
   EXPECT_TRUE(ValidateMenuTag(*doc, 608).enabled);  // built in: automatic phase
   doc->flags |= kDocDisposed;
   EXPECT_FALSE(ValidateMenuTag(*doc, 608).enabled);
+}
+
+class NoUI : public WrapperUI {
+ public:
+  bool confirm(const std::string&, const std::string&, const std::string&) override { return false; }
+  void runPageLayout() override {}
+  void toggleColorPanel(const RGBColor&) override {}
+  void save() override {}
+  void revert() override {}
+  std::string documentTitle() const override { return {}; }
+};
+
+// Each processing sheet is offered where its command can act: suppression and linear prediction
+// while the data are in the time domain, the weighting sheet once a transform step exists.
+TEST_F(WrapperMenus, ProcessingSheetsWhereTheyAct) {
+  int suppression = 0, prediction = 0, weighting = 0;
+  Hooks().showSuppressionDialog = [&](NMRdocument&, HighPassFilterStep&) { ++suppression; };
+  Hooks().showPrediction = [&](NMRdocument&, const std::vector<PredictionRegion>&, int, int) { ++prediction; };
+  Hooks().showWeightSheet = [&](NMRdocument&, FTOptions&, double) { ++weighting; };
+  NoUI ui;
+  auto run = [&](NMRdocument& doc, int tag) {
+    if (!ValidateMenuTag(doc, tag).enabled) return false;
+    return RunWrapperAction(doc, ActionOfTag(tag), {tag, false}, ui);
+  };
+  auto fid = Make(Fixture::TimeDomain1D);
+  EXPECT_TRUE(run(*fid, 605));
+  EXPECT_TRUE(run(*fid, 606));
+  EXPECT_FALSE(run(*fid, 603));
+  EXPECT_EQ(suppression, 1);
+  EXPECT_EQ(prediction, 1);
+  auto spectrum = Make(Fixture::Peaks1D);
+  AddPlanStep(*spectrum->plan, PlanStep::Key(1, kFourierTransform));
+  EXPECT_FALSE(run(*spectrum, 605));
+  EXPECT_TRUE(run(*spectrum, 603));
+  EXPECT_EQ(weighting, 1);
+}
+
+// tests/golden/validate.tsv was written from the validation rules, row by row, for every item of
+// the menus over the ten fixtures: enabled, tick ("-" for none) and title.
+TEST_F(WrapperMenus, EveryTagOverEveryFixtureAsTheGolden) {
+  const std::map<std::string, Fixture> names = {
+      {"TimeDomain1D", Fixture::TimeDomain1D}, {"Peaks1D", Fixture::Peaks1D}, {"Integrals1D", Fixture::Integrals1D},
+      {"Notes1D", Fixture::Notes1D}, {"TwoD", Fixture::TwoD}, {"ThreeD", Fixture::ThreeD},
+      {"Extract", Fixture::Extract}, {"Simulated", Fixture::Simulated}, {"EmptyBox", Fixture::EmptyBox},
+      {"Binned", Fixture::Binned}};
+  std::ifstream golden(TestDataDir() + "/../golden/validate.tsv");
+  ASSERT_TRUE(golden) << "tests/golden/validate.tsv";
+  std::map<std::string, std::unique_ptr<NMRdocument>> docs;
+  std::map<std::string, std::set<int>> covered;
+  std::string line;
+  int rows = 0;
+  while (std::getline(golden, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string fixture, tag, enabled, tick, title;
+    std::getline(fields, fixture, '\t');
+    std::getline(fields, tag, '\t');
+    std::getline(fields, enabled, '\t');
+    std::getline(fields, tick, '\t');
+    std::getline(fields, title);
+    ASSERT_TRUE(names.count(fixture)) << line;
+    auto& doc = docs[fixture];
+    if (!doc) doc = Make(names.at(fixture));
+    const int t = std::stoi(tag);
+    const WrapperItemState st = ValidateMenuTag(*doc, t);
+    SCOPED_TRACE(fixture + " " + tag);
+    EXPECT_EQ(st.enabled, enabled == "1");
+    EXPECT_EQ(st.checkable, tick != "-");
+    if (tick != "-") EXPECT_EQ(st.checked, tick == "1");
+    EXPECT_EQ(st.title, title);
+    covered[fixture].insert(t);
+    ++rows;
+  }
+  EXPECT_EQ(covered.size(), names.size());
+  for (const MenuTag& m : WrapperMenuTags())
+    if (m.tag && m.tag != 304)
+      for (const auto& [fixture, tags] : covered) EXPECT_TRUE(tags.count(m.tag)) << fixture << " lacks " << m.tag;
+  EXPECT_GT(rows, 0);
 }
 
 TEST(WrapperTags, TableIsConsistent) {

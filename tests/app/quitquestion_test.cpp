@@ -1,0 +1,90 @@
+// Quitting the launched program with Ctrl+Q while a document has changes: "Cancel" keeps the
+// program running with its window, "Don't Save" quits without writing beside the data; at quit
+// the recent files and the palette's state are written to the user defaults.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/launch.h"
+#include "core/preferences.h"
+#include "document/integralcommands.h"
+#include "document/nmrdocument.h"
+#include "platform/plist.h"
+#include "platform/qt/qtplatform.h"
+#include "platform/userdefaults.h"
+#include "shell/palette.h"
+#include "shell/wrapper.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+void WaitFor(const std::function<bool()>& done, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+TEST(AppDelegateQuit, CtrlQAsksForChangedDocuments) {
+  const std::string relative = "bruker/cyclosporin_1h/1";
+  REQUIRE_SHARED_DATA(relative);
+  TempDir home, data;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const std::filesystem::path copy = std::filesystem::path(data.path()) / "1";
+  std::filesystem::copy(SharedDataPath(relative), copy, std::filesystem::copy_options::recursive);
+  static int argc = 1;
+  static char name[] = "vosk";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  InstallQtPlatform();
+  ASSERT_TRUE(LaunchVosk({QString::fromStdString(copy.string())}));
+  WaitFor([] { return gFrontDocument != nullptr; });
+  ASSERT_TRUE(gFrontDocument);
+  QPointer<Wrapper> w = dynamic_cast<Wrapper*>(gFrontDocument->window);
+  ASSERT_TRUE(w);
+  global->flags &= ~uint32_t(kPrefAutoSaving);  // ask rather than save
+  EXPECT_TRUE(ThePalette()) << "the first launch shows the palette";
+  NMRdocument* doc = w->doc();
+  doc->selection.left = 7.5f;
+  doc->selection.right = 6.5f;
+  ASSERT_EQ(CreateIntegral(*doc, true), 0);
+
+  int asked = 0;
+  CloseAnswer answer = CloseAnswer::Cancel;
+  w->answerQuestion = [&](const CloseQuestion& q) {
+    EXPECT_EQ(q.action, CloseAction::Ask);
+    ++asked;
+    return answer;
+  };
+  auto pressCtrlQ = [&] {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+  };
+  bool stillRunningAfterCancel = false;
+  QTimer::singleShot(100, [&] {
+    pressCtrlQ();
+    stillRunningAfterCancel = w && w->isVisible() && asked == 1;
+    answer = CloseAnswer::DontSave;
+    QTimer::singleShot(100, pressCtrlQ);
+  });
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });  // the quit never came
+  EXPECT_EQ(app->exec(), 0);
+  EXPECT_TRUE(stillRunningAfterCancel) << "Cancel stopped the quit";
+  EXPECT_EQ(asked, 2);
+  FinishVosk();
+  EXPECT_FALSE(std::filesystem::exists(copy / "plist.vosk")) << "Don't Save wrote the document";
+
+  DefaultsStore written(DefaultUserDefaultsPath());
+  const PValue* recent = written.objectForKey("iRecentPaths");
+  ASSERT_TRUE(recent && recent->size() == 1);
+  EXPECT_EQ(written.boolForKey("iDashboard_FromStart"), std::optional<bool>(true));
+  EXPECT_TRUE(written.hasKey("iDashboard_TopLeft")) << "the shown palette's corner";
+  EXPECT_FALSE(written.hasKey("iFormats"));
+  delete app;
+}
