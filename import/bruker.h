@@ -69,3 +69,10 @@ void ReadProcessedLayout(FID& fid);
 // Reads the stored phase ("##$PHC0=", "##$PHC1=", degrees) into the frame (radians, opposite
 // sign).
 void ExtractPhase(std::string_view text, NMRFrame& frame);
+
+// The base frequency of an acquisition parameter file ("##$BF1=", MHz), 0 when absent.
+double BaseFrequency(std::string_view acquisitionText);
+// Places the axis of a frame whose carrier was placed relative to the base frequency (MHz)
+// relative to the spectral reference the user set instead: the "##$SF=" (MHz) of its processing
+// parameter file. Without SF, or with SF equal to the base frequency, the frame is unchanged.
+void ApplySpectralReference(std::string_view processingText, double baseFrequency, NMRFrame& frame);

@@ -267,3 +267,19 @@ void ExtractPhase(std::string_view text, NMRFrame& frame) {
   if (at == std::string_view::npos || !ReadReal(text.substr(at), phc)) return;
   frame.ph[1] = static_cast<float>(0.0 - phc * kRadiansPerDegree);
 }
+
+double BaseFrequency(std::string_view acquisitionText) {
+  double BF1 = 0;
+  size_t at = FindKey(acquisitionText, "##$BF1=", 0);
+  if (at == std::string_view::npos || !ReadReal(acquisitionText.substr(at), BF1) || !(BF1 > 0)) return 0;
+  return BF1;
+}
+
+void ApplySpectralReference(std::string_view processingText, double baseFrequency, NMRFrame& frame) {
+  double SF = 0;
+  size_t at = FindKey(processingText, "##$SF=", 0);
+  if (at == std::string_view::npos || !ReadReal(processingText.substr(at), SF) || !(SF > 0)) return;
+  if (!(baseFrequency > 0) || SF == baseFrequency) return;
+  // SR = SF - BF, in ppm of BF.
+  frame.start = FiniteFrameValue(frame.start - (SF - baseFrequency) / baseFrequency * 1e6);
+}

@@ -138,13 +138,14 @@ int8_t AcquisitionCode(const Header& h) {
   return 32;
 }
 
-// Moves an axis so that the referenced point (counted from 1 in stored order) lies at the
-// referenced shift, when the file gives a usable ".SHIFT REFERENCE".
+// Moves an axis so that the referenced point (counted from 1 in stored order; "20000.5" lies
+// halfway between two points) lies at the referenced shift, when the file gives a usable
+// ".SHIFT REFERENCE".
 void ApplyShiftReference(const Header& h, NMRFrame& f, bool reversed) {
   if (!std::isfinite(h.referencePoint) || !std::isfinite(h.referenceShift) || f.pts < 1) return;
-  int64_t p = std::llround(h.referencePoint);
+  const double p = h.referencePoint;
   if (p < 1 || p > f.pts) return;
-  int64_t index = reversed ? f.pts - p : p - 1;
+  const double index = reversed ? f.pts - p : p - 1;
   double start = h.referenceShift - f.range * (1 - (index + 0.5) / f.pts);
   if (std::isfinite(start)) f.start = static_cast<float>(start);
 }
@@ -271,10 +272,41 @@ bool ScanHeader(std::string_view text, Header& h) {
   return false;
 }
 
+// How the data lines of a section begin: with an abscissa (in X units divided by the X factor,
+// or a point counter, as some writers use), or with an ordinate; and what each line's abscissa
+// must then be.
+struct Abscissae {
+  bool present = true;
+  AbscissaCheck check;
+};
+
+Abscissae ReadAbscissae(std::string_view section, double firstX, double lastX, double xFactor, int64_t points) {
+  Abscissae a;
+  const double first = xFactor != 0 ? firstX / xFactor : NAN;
+  const double unit = xFactor != 0 && points > 1 ? (lastX - firstX) / xFactor / static_cast<double>(points - 1) : 0;
+  a.check = AbscissaCheck{first, unit};
+  FirstLines fl;
+  if (!ReadFirstLines(section, fl)) return a;  // the decoding tells what is wrong
+  const bool atFirst = std::fabs(fl.x0 - first) <= 1;
+  double perPoint = NAN;  // the step of the first numbers of the first two lines, per point
+  int64_t newPoints = fl.ordinates0 - (fl.endsInDif ? 1 : 0);
+  if (fl.twoLines && newPoints > 0) perPoint = (fl.x1 - fl.x0) / static_cast<double>(newPoints);
+  const bool unitSteps = unit != 0 && std::fabs(std::fabs(perPoint / unit) - 1) < 1e-3;
+  const bool counterSteps = std::fabs(std::fabs(perPoint) - 1) < 1e-6;
+  if (counterSteps && !unitSteps) {
+    a.check = AbscissaCheck{fl.x0, perPoint > 0 ? 1.0 : -1.0, true};
+  } else if (!atFirst && unitSteps) {
+    a.check = AbscissaCheck{fl.x0, perPoint > 0 ? std::fabs(unit) : -std::fabs(unit)};  // steady, but beside FIRSTX
+  } else if (!atFirst) {
+    a.present = false;
+  }
+  return a;
+}
+
 // The ordinates of a data section decode completely: right count, every number readable,
-// every Y-check right, nothing beyond the count.
-bool DataDecode(std::string_view section, int64_t count, bool skipAbscissa) {
-  SqueezeResult r = SqueezedNumbers(section, nullptr, count, 1, skipAbscissa, 1, true);
+// every Y-check right, every abscissa at its point, nothing beyond the count.
+bool DataDecode(std::string_view section, int64_t count, bool skipAbscissa, const AbscissaCheck* check) {
+  SqueezeResult r = SqueezedNumbers(section, nullptr, count, 1, skipAbscissa, 1, true, check);
   return r.status == SqueezeStatus::Complete && !r.overflow;
 }
 
@@ -282,22 +314,6 @@ bool DataDecode(std::string_view section, int64_t count, bool skipAbscissa) {
 int64_t CountOrdinates(std::string_view section, bool skipAbscissa) {
   SqueezeResult r = SqueezedNumbers(section, nullptr, INT64_MAX, 1, skipAbscissa, 1, false);
   return r.status == SqueezeStatus::Ended ? r.stored : -1;
-}
-
-// Whether data lines begin with an abscissa: the first number of the first line sits at the
-// first abscissa, or the first numbers of two lines step by the points in between (point
-// counters, as some writers use).
-bool LinesHaveAbscissa(std::string_view section, double firstX, double xFactor, double delta) {
-  FirstLines fl;
-  if (!ReadFirstLines(section, fl)) return true;
-  if (xFactor != 0 && std::fabs(fl.x0 - firstX / xFactor) <= 1) return true;
-  if (!fl.twoLines) return false;
-  int64_t newPoints = fl.ordinates0 - (fl.endsInDif ? 1 : 0);
-  double stepX = std::fabs(fl.x1 - fl.x0);
-  if (newPoints <= 0) return false;
-  double perPoint = stepX / static_cast<double>(newPoints);
-  double unit = xFactor != 0 ? delta / std::fabs(xFactor) : 0;
-  return std::fabs(perPoint - 1) < 1e-6 || (unit > 0 && std::fabs(perPoint / unit - 1) < 1e-3);
 }
 
 // The pages of a 2D: where each data table starts and which part it holds.
@@ -329,11 +345,17 @@ std::unique_ptr<FID> Build2D(std::string_view text, Header& h, std::unique_ptr<F
   bool complex = h.symbols.size() >= 4 && h.symbols[2] == "R" && h.symbols[3] == "I";
   std::vector<Page> pages = FindPages(text, h.data);
   if (static_cast<int64_t>(pages.size()) != rows * (complex ? 2 : 1)) return nullptr;
+  // Page lines begin with the column abscissa, checked when it reads as one.
+  Abscissae columnX;
   for (size_t p = 0; p < pages.size(); ++p) {
     if (complex && pages[p].imaginary != (p % 2 == 1)) return nullptr;
     size_t end = p + 1 < pages.size() ? pages[p + 1].data : text.size();
     std::string_view section = text.substr(pages[p].data, end - pages[p].data);
-    if (!DataDecode(section, columns, true)) return nullptr;
+    if (p == 0) {
+      double factor = h.factors.size() > 1 && h.factors[1] != 0 ? h.factors[1] : 1;
+      columnX = ReadAbscissae(section, h.firsts[1], h.lasts[1], factor, columns);
+    }
+    if (!DataDecode(section, columns, true, columnX.present ? &columnX.check : nullptr)) return nullptr;
   }
   auto unit = [&h](size_t i) { return i < h.units.size() ? h.units[i] : std::string(); };
   double mhz = h.mhz > 0 ? h.mhz : 1;
@@ -461,16 +483,18 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
   if (!(delta > 0) || !std::isfinite(delta)) return nullptr;
   std::string_view section = text.substr(h.data);
   uint32_t options = h.ntuples ? uint32_t(kJCAMPNtuples) : 0u;
-  bool abscissa = LinesHaveAbscissa(section, h.firstX, h.xFactor, delta);
+  const Abscissae x = ReadAbscissae(section, h.firstX, h.lastX, h.xFactor, h.points);
+  const bool abscissa = x.present;
+  const AbscissaCheck* check = abscissa ? &x.check : nullptr;
   if (!abscissa) options |= kJCAMPYOnly;
   // Every page must decode to its point count before the file is accepted.
   if (h.ntuples) {
     std::vector<Page> pages = FindPages(text, 0);
     if (pages.size() < 2 || pages[0].imaginary || !pages[1].imaginary) return nullptr;
-    if (!DataDecode(text.substr(pages[0].data, pages[1].data - pages[0].data), h.points, abscissa) ||
-        !DataDecode(text.substr(pages[1].data), h.points, abscissa))
+    if (!DataDecode(text.substr(pages[0].data, pages[1].data - pages[0].data), h.points, abscissa, check) ||
+        !DataDecode(text.substr(pages[1].data), h.points, abscissa, check))
       return nullptr;
-  } else if (!DataDecode(section, h.points, abscissa)) {
+  } else if (!DataDecode(section, h.points, abscissa, check)) {
     // Some writers give a point count one too large; the data and their own abscissa step
     // (first to last in steps of DELTAX) then agree on one fewer, which is the true count.
     int64_t found = CountOrdinates(section, abscissa);
@@ -478,6 +502,10 @@ std::unique_ptr<FID> JCAMP_File(const std::string& file) {
                     std::llround(std::fabs(h.firstX - h.lastX) / std::fabs(h.deltaX)) + 1 == found;
     if (!offByOne) return nullptr;
     h.points = found;
+    const Abscissae corrected = ReadAbscissae(section, h.firstX, h.lastX, h.xFactor, h.points);
+    if (corrected.present != abscissa ||
+        !DataDecode(section, h.points, abscissa, abscissa ? &corrected.check : nullptr))
+      return nullptr;
   }
   const double step = std::fabs(h.firstX - h.lastX) / static_cast<double>(h.points - 1);
 

@@ -55,8 +55,54 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // One token of a data line.
 struct Token {
   Form form = Form::None;
-  double value = 0;  // the number (for DUP: the repeat count)
+  double value = 0;      // the number (for DUP: the repeat count)
+  double halfUnit = 0.5;  // half a unit of its last written digit (how finely it was written)
 };
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; }
+
+// Whether t is exactly one plain decimal number with an optional exponent ("-12", "0.0012",
+// "1.5E3", "+2e-4").
+bool IsPlainNumber(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  bool digits = false;
+  while (i < t.size() && IsDigit(t[i])) ++i, digits = true;
+  if (i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && IsDigit(t[i]); ++i) digits = true;
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    if (i >= t.size() || !IsDigit(t[i])) return false;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+  }
+  return i == t.size();
+}
+
+// Whether the line holding position at is written in plain numbers only (AFFN), none of them in a
+// compressed form: only there is an unsigned exponent ("1.5E3") an exponent, since in compressed
+// lines "E3" is the SQZ form of 53 and "e3" of -53.
+bool LineIsPlain(std::string_view t, size_t at) {
+  size_t begin = t.rfind('\n', at);
+  begin = begin == std::string_view::npos ? 0 : begin + 1;
+  size_t end = t.find('\n', at);
+  std::string_view line = t.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+  size_t comment = line.find("$$");
+  if (comment != std::string_view::npos) line = line.substr(0, comment);
+  size_t i = 0;
+  while (i < line.size()) {
+    if (IsSeparator(line[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < line.size() && !IsSeparator(line[j])) ++j;
+    if (!IsPlainNumber(line.substr(i, j - i))) return false;
+    i = j;
+  }
+  return true;
+}
 
 // Reads the digits that follow a compressed leading character (first digit given).
 size_t Digits(std::string_view t, size_t i, int lead, double& value) {
@@ -84,7 +130,7 @@ class Lexer {
   bool skipBlanks() {
     while (i_ < t_.size()) {
       char c = t_[i_];
-      if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r') {
+      if (IsSeparator(c)) {
         ++i_;
       } else if (c == '$' && i_ + 1 < t_.size() && t_[i_ + 1] == '$') {
         while (i_ < t_.size() && t_[i_] != '\n') ++i_;
@@ -121,48 +167,68 @@ class Lexer {
       i_ = Digits(t_, i_ + 1, d, tok.value);
       return tok.value >= 1;
     }
-    if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
-      // A plain number; an exponent only with a sign or after a decimal point, since a bare
-      // "E" after digits is the SQZ form of a new value.
-      size_t j = i_;
-      if (t_[j] == '-' || t_[j] == '+') ++j;
-      bool digits = false, point = false;
-      while (j < t_.size() && (IsDigit(t_[j]) || (t_[j] == '.' && !point))) {
-        if (t_[j] == '.') point = true;
-        else digits = true;
-        ++j;
-      }
-      if (!digits) return false;
-      if (j + 1 < t_.size() && (t_[j] == 'E' || t_[j] == 'e') &&
-          ((t_[j + 1] == '+' || t_[j + 1] == '-') || (point && IsDigit(t_[j + 1])))) {
-        size_t k = j + 1;
-        if (t_[k] == '+' || t_[k] == '-') ++k;
-        if (k < t_.size() && IsDigit(t_[k])) {
-          while (k < t_.size() && IsDigit(t_[k])) ++k;
-          j = k;
-        }
-      }
-      double v = 0;
-      if (ParseDoublePrefix(t_.substr(i_, j - i_), v) != j - i_) return false;
-      tok.form = Form::Affn;
-      tok.value = v;
-      i_ = j;
-      return true;
-    }
+    if (IsDigit(c) || c == '-' || c == '+' || c == '.') return plainNumber(tok);
     return false;
   }
 
  private:
+  // A plain number at the cursor. An exponent is read when it is signed ("1.5E-3"), or unsigned
+  // after a decimal point in a line of plain numbers only; a bare "E" or "e" after digits is
+  // otherwise the SQZ form of the next value.
+  bool plainNumber(Token& tok) {
+    size_t j = i_;
+    if (t_[j] == '-' || t_[j] == '+') ++j;
+    bool digits = false, point = false;
+    int decimals = 0;
+    while (j < t_.size() && (IsDigit(t_[j]) || (t_[j] == '.' && !point))) {
+      if (t_[j] == '.') {
+        point = true;
+      } else {
+        digits = true;
+        if (point) ++decimals;
+      }
+      ++j;
+    }
+    if (!digits) return false;
+    if (j + 1 < t_.size() && (t_[j] == 'E' || t_[j] == 'e')) {
+      size_t k = j + 1;
+      bool sign = t_[k] == '+' || t_[k] == '-';
+      if (sign) ++k;
+      bool exponent = k < t_.size() && IsDigit(t_[k]) && (sign || (point && LineIsPlain(t_, i_)));
+      if (exponent) {
+        int e = 0;
+        for (; k < t_.size() && IsDigit(t_[k]); ++k) e = std::min(e * 10 + (t_[k] - '0'), 999);
+        decimals += t_[j + 1] == '-' ? e : -e;
+        j = k;
+      }
+    }
+    double v = 0;
+    if (ParseDoublePrefix(t_.substr(i_, j - i_), v) != j - i_) return false;
+    tok.form = Form::Affn;
+    tok.value = v;
+    tok.halfUnit = 0.5 * std::pow(10.0, -std::clamp(decimals, -300, 300));
+    i_ = j;
+    return true;
+  }
+
   std::string_view t_;
   size_t i_ = 0;
 };
+
+// The abscissa of a line whose first ordinate is point k.
+bool AbscissaAgrees(const AbscissaCheck& check, const Token& tok, int64_t k) {
+  double expected = check.first + static_cast<double>(k) * check.perPoint;
+  double tolerance = 0.5 * std::fabs(check.perPoint) + (check.counters ? 0 : tok.halfUnit) +
+                     1e-9 * std::max(1.0, std::fabs(expected));
+  return std::fabs(tok.value - expected) <= tolerance;
+}
 
 bool SameValue(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
 }  // namespace
 
 SqueezeResult SqueezedNumbers(std::string_view text, float* dest, int64_t count, int64_t step, bool skipAbscissa,
-                              double factor, bool checkOverflow) {
+                              double factor, bool checkOverflow, const AbscissaCheck* xcheck) {
   Lexer lx(text);
   double last = 0;     // the last ordinate (before the factor)
   double lastDif = 0;  // the last difference, repeated by DUP
@@ -207,6 +273,8 @@ SqueezeResult SqueezedNumbers(std::string_view text, float* dest, int64_t count,
       if (abscissaPending) {
         abscissaPending = false;
         if (tok.form == Form::Dup || tok.form == Form::Dif) return finish(SqueezeStatus::Broken);
+        if (xcheck && !AbscissaAgrees(*xcheck, tok, lineEndedInDif ? stored - 1 : stored))
+          return finish(SqueezeStatus::AbscissaFailed);
         continue;
       }
       // A difference or a repeat needs a value before it.

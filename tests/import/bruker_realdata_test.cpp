@@ -1,11 +1,15 @@
 // Every public Bruker data set opens through format detection and the point decoder; the frames
 // agree with the parameter files and the first decoded points are the stored values, read here
 // independently by the stated sample type and byte order.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "core/peaks.h"
 #include "core/preferences.h"
+#include "document/nmrdocument.h"
 #include "import/decoder.h"
 #include "import/detect.h"
 #include "tests/support/testsupport.h"
@@ -108,7 +112,10 @@ TEST_P(BrukerRealData, FramesAgreeWithTheParametersAndPointsWithTheStoredValues)
   EXPECT_EQ(s.Xindex, set.dims);
   EXPECT_NEAR(direct.range, Number(acqus, "SW"), 1e-5);
   EXPECT_NEAR(direct.MHz, Number(acqus, "SFO1"), 1e-4);
-  EXPECT_NEAR(direct.start, Number(acqus, "O1") / Number(acqus, "SFO1") - Number(acqus, "SW") / 2, 1e-4);
+  // The carrier, in ppm of the spectral reference the user set (SR = SF - BF1).
+  const double SF = Number(ReadTestFile(path("pdata/1/procs")), "SF"), BF1 = Number(acqus, "BF1");
+  const double SR = SF > 0 ? (SF - BF1) / BF1 * 1e6 : 0;
+  EXPECT_NEAR(direct.start, Number(acqus, "O1") / Number(acqus, "SFO1") - Number(acqus, "SW") / 2 - SR, 1e-4);
   std::string nucleus = Value(acqus, "NUC1");
   EXPECT_EQ(direct.atom, static_cast<uint8_t>(nucleus.find('H') != std::string::npos ? 'H' : 'C'));
   if (set.dims == 2) {
@@ -170,3 +177,77 @@ INSTANTIATE_TEST_SUITE_P(All, BrukerRealData, ::testing::ValuesIn(kDataSets),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+namespace {
+
+// The shift, in points of the vendor's processed 1D spectrum, that best aligns the real part of a
+// document's spectrum with it (the sum of their products, which the tallest lines dominate),
+// between -limit and +limit in steps of 0.02 point; positive when the document's lines lie at
+// lower ppm. The vendor's point k lies at OFFSET - k x SW_p / SI Hz, in ppm of SF.
+double Misalignment(const Spectrum& ours, const Spectrum& vendor, const std::string& procs, double limit) {
+  const NMRFrame& f = ours.frame[ours.Xindex];
+  const double point = Number(procs, "SW_p") / Number(procs, "SF") / Number(procs, "SI");
+  const double offset = Number(procs, "OFFSET");
+  auto at = [&](double ppm) {  // linear interpolation between the document's points
+    double i = PpmToIndex(f, ppm) - 0.5;
+    int64_t k = static_cast<int64_t>(std::floor(i));
+    if (k < 0 || k + 1 >= f.pts) return 0.0;
+    return (1 - (i - k)) * ours.Rdata[k] + (i - k) * ours.Rdata[k + 1];
+  };
+  // Only where the vendor's spectrum stands out, which is where the sum is made.
+  const float tallest = *std::max_element(vendor.Rdata.begin(), vendor.Rdata.end());
+  std::vector<int64_t> lines;
+  for (int64_t k = 0; k < static_cast<int64_t>(vendor.Rdata.size()); ++k)
+    if (vendor.Rdata[k] > 0.05f * tallest) lines.push_back(k);
+  double best = -INFINITY, shift = NAN;
+  for (double s = -limit; s <= limit + 1e-9; s += 0.02) {
+    double sum = 0;
+    for (int64_t k : lines) sum += vendor.Rdata[k] * at(offset - (k + s) * point);
+    if (sum > best) best = sum, shift = s;
+  }
+  return shift;
+}
+
+}  // namespace
+
+// Raw FIDs opened as documents (transformed and phased) against the vendor's own processed 1r,
+// on the vendor's axis. nowick and the 13C set were referenced by their users (procs SF differs
+// from BF1 by +28.7 Hz and -21.3 Hz, 235 and 23 points); the cyclosporin set was not. What is
+// left is the carrier of the acquisition parameters taken in ppm of SFO1 (O1 / SFO1, not
+// O1 / BF1): nothing for these protons, 1.6 points for the 13C carrier at 100 ppm.
+TEST(BrukerRealData, RawSpectraLieOnTheVendorsAxis) {
+  for (const char* folder :
+       {"bruker/nowick_1h_bigendian/1", "bruker/nmrpy_13c_bigendian_processed/10", "bruker/cyclosporin_1h/1"}) {
+    SCOPED_TRACE(folder);
+    REQUIRE_SHARED_DATA(folder);
+    ScopedRecordingServices services;
+    SetUpPreferences();
+    auto open = [folder] {
+      Dossier d;
+      d.file = d.path = SharedDataPath(folder) + "/acqus";
+      FillDossier(d);
+      return ReadXFile(&d, true).fid;
+    };
+    global->flags |= kPrefReadProcessedData;
+    std::unique_ptr<FID> processed = open();
+    global->flags &= ~kPrefReadProcessedData;
+    ASSERT_TRUE(processed);
+    Spectrum vendor;
+    ASSERT_EQ(ReadFID(*processed, vendor), 0);
+    std::unique_ptr<NMRdocument> doc = NewNMRdocument(open(), false);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->spectrum->level, 0);
+    const std::string procs = ReadTestFile(SharedDataPath(folder) + "/pdata/1/procs");
+    const std::string acqus = ReadTestFile(SharedDataPath(folder) + "/acqus");
+    const double point = Number(procs, "SW_p") / Number(procs, "SF") / Number(procs, "SI");
+    const double O1 = Number(acqus, "O1"), carrier = O1 / Number(acqus, "BF1") - O1 / Number(acqus, "SFO1");
+    const double shift = Misalignment(*doc->spectrum, vendor, procs, 8);
+    // The vendor's processed spectrum on the axis the importer gives it.
+    const double processedShift = Misalignment(vendor, vendor, procs, 8);
+    std::printf("%s: %+.2f points from the vendor's axis (its 1r read: %+.2f)\n", folder, shift, processedShift);
+    EXPECT_LE(std::fabs(shift), 1 + carrier / point);
+    EXPECT_LE(std::fabs(processedShift), 1 + carrier / point);
+    EXPECT_TRUE(services->alerts.empty());
+    DisposeDocument(*doc);
+  }
+}

@@ -251,6 +251,51 @@ TEST_F(BrukerTest, ProcessedDataWhenAskedForOrWhenNoFIDIsLeft) {
   EXPECT_EQ(only->tIndex, 0);
 }
 
+// The spectral reference the user set is SF of the processing parameters: each frame placed from
+// its carrier moves by SR = SF - BF1 of its acquisition file (here -46.8 Hz at 400.13 MHz and
+// +20.1 Hz at 100.61 MHz, the carbon's SF in "proc2s"). An arrayed series' index axis stays.
+TEST_F(BrukerTest, AxesFollowTheSpectralReferenceOfTheProcessingParameters) {
+  const float direct = static_cast<float>(1920.624 / 400.1319206 - 6);  // from the carrier alone
+  const float indirect = static_cast<float>(7545.0 / 100.6202 - 82.5);
+  const double proton = 46.8 / 400.13, carbon = -20.1 / 100.61;        // ppm the axes move by
+  const std::string procs = "##TITLE= x\n##$OFFSET= 10.5\n##$PHC0= 0\n##$SF= 400.1299532\n##$SI= 4096\n"
+                            "##$STSI= 4096\n##$STSR= 0\n##$SW_p= 4801.5\n##END=\n";
+  const std::string sameSF = "##TITLE= x\n##$OFFSET= 10.5\n##$SF= 400.13\n##$SI= 4096\n##END=\n";
+  const std::string noSF = "##TITLE= x\n##$OFFSET= 10.5\n##$SI= 4096\n##END=\n";
+  const std::string proc2s = "##TITLE= x\n##$OFFSET= 150\n##$SF= 100.6100201\n##$SI= 8\n##END=\n";
+  const std::string arrayedProgram = "go=2 ph31\n  d11 wr #0 if #0 ivd\n  lo to 1 times td1\nexit\n";
+  struct Case {
+    const char* name;
+    bool twoD, processed;
+    std::string procs, proc2s, pulseProgram;
+    float start1, start2;  // expected frame 1 (2D) and direct frame starts
+  } cases[] = {
+      {"1D, SF below BF1", false, false, procs, "", "", 0, static_cast<float>(direct + proton)},
+      {"1D, SF equal to BF1", false, false, sameSF, "", "", 0, direct},
+      {"1D, no SF", false, false, noSF, "", "", 0, direct},
+      {"1D processed data", false, true, procs, "", "", 0, static_cast<float>(direct + proton)},
+      {"2D, both references", true, false, procs, proc2s, "go=2 ph31\n zd id0\nexit\n",
+       static_cast<float>(indirect + carbon), static_cast<float>(direct + proton)},
+      {"arrayed series", true, false, procs, proc2s, arrayedProgram, -8, static_cast<float>(direct + proton)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"fid", "ser", "acqu2s", "pdata/1/procs", "pdata/1/proc2s", "pdata/1/1r"})
+      ::unlink(at(name).c_str());
+    if (c.twoD) write2D(512, 8, 8, c.pulseProgram);
+    else write1D(8192);
+    write("pdata/1/procs", c.procs);
+    if (!c.proc2s.empty()) write("pdata/1/proc2s", c.proc2s);
+    if (c.processed) write("pdata/1/1r", Int32Bytes(SmallSamples(4096), false));
+    global->flags = c.processed ? global->flags | kPrefReadProcessedData : global->flags & ~kPrefReadProcessedData;
+    auto fid = BrukerFile(at("acqus"), 1);
+    ASSERT_TRUE(fid);
+    EXPECT_EQ(fid->tIndex, c.processed ? 0 : (c.twoD ? 2 : 1));
+    EXPECT_FLOAT_EQ(fid->frame[c.twoD ? 2 : 1].start, c.start2);
+    if (c.twoD) EXPECT_FLOAT_EQ(fid->frame[1].start, c.start1);
+  }
+}
+
 TEST_F(BrukerTest, StatedSampleTypeAndByteOrderWinOverTheGuess) {
   const size_t td = 4096;
   std::vector<int32_t> small = SmallSamples(td);

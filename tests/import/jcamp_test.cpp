@@ -1,9 +1,14 @@
 // JCAMP-DX files: the descriptor from the labels, the decoded points, and refusals.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
+#include "core/peaks.h"
 #include "core/preferences.h"
+#include "document/nmrdocument.h"
 #include "import/decoder.h"
+#include "import/detect.h"
 #include "import/jcamp.h"
 #include "tests/support/testsupport.h"
 
@@ -35,6 +40,41 @@ std::unique_ptr<FID> Open(const std::string& path) {
   auto fid = JCAMP_File(path);
   if (fid && fid->Xindex == 0) fid->Xindex = 1;  // what detection's finishing does for 1D data
   return fid;
+}
+
+// The text with the first number of every data line (the lines after a "##DATA TABLE=" label)
+// replaced by abscissa(k), k the point of the line's first ordinate, lines of `perLine` points.
+std::string RewriteAbscissae(const std::string& text, int perLine, const std::function<std::string(int)>& abscissa) {
+  std::string out;
+  size_t pos = 0;
+  int k = -1;  // -1: not in a data table
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos + 1);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    if (line.rfind("##", 0) == 0) {
+      k = line.rfind("##DATA TABLE=", 0) == 0 ? 0 : -1;
+    } else if (k >= 0) {
+      size_t end = line.find_first_not_of("0123456789.");
+      line = abscissa(k) + line.substr(end);
+      k += perLine;
+    }
+    out += line;
+  }
+  return out;
+}
+
+// The ppm of the two tallest local maxima of the real part, tallest first.
+std::vector<double> TwoTallestLines(const Spectrum& s) {
+  const NMRFrame& f = s.frame[s.Xindex];
+  std::vector<int32_t> tops;
+  for (int32_t k = 1; k + 1 < f.pts; ++k)
+    if (s.Rdata[k] > s.Rdata[k - 1] && s.Rdata[k] >= s.Rdata[k + 1]) tops.push_back(k);
+  std::sort(tops.begin(), tops.end(), [&s](int32_t a, int32_t b) { return s.Rdata[a] > s.Rdata[b]; });
+  std::vector<double> ppm;
+  for (size_t i = 0; i < 2 && i < tops.size(); ++i)
+    ppm.push_back(index2ppm(f, PeakFind(s.Rdata.data(), f.pts, tops[i], nullptr, nullptr)));
+  return ppm;
 }
 
 }  // namespace
@@ -109,6 +149,8 @@ TEST(JCAMP, RefusedFiles) {
   TempDir dir;
   std::string good = Ramp(64, 10, -10.0 / 63);
   std::string dif = "10 A0JJ\n";  // a DIF line whose next check value is wrong
+  std::string lateLine = good;      // the second line's abscissa a point step too low
+  lateLine.replace(lateLine.find(std::to_string(10 - 8 * 10.0 / 63)), 8, std::to_string(10 - 9 * 10.0 / 63));
   struct Case {
     const char* name;
     std::string text;
@@ -121,6 +163,7 @@ TEST(JCAMP, RefusedFiles) {
       {"fewer points than data", XYFile("NMR SPECTRUM", "PPM", 10, 0, 60, good)},
       {"a broken number", XYFile("NMR SPECTRUM", "PPM", 10, 0, 64, "10 1 2 3 ?4\n" + good)},
       {"a failed check value", XYFile("NMR SPECTRUM", "PPM", 10, 0, 5, dif + "8 C0 J\n")},
+      {"an abscissa away from its point", XYFile("NMR SPECTRUM", "PPM", 10, 0, 64, lateLine)},
       {"one point", XYFile("NMR SPECTRUM", "PPM", 10, 0, 1, "10 1\n")},
       {"empty", ""},
   };
@@ -240,4 +283,87 @@ TEST(JCAMP, AcquisitionModeAndShiftReference) {
   fid = Open(dir.file("r.dx"));
   ASSERT_TRUE(fid);
   EXPECT_NEAR(IndexToPpm(fid->frame[1], 0), 10, 1e-4);
+}
+
+// A benchtop spectrometer's FID export: NTUPLES with two pages (R, I) of plain SQZ lines, each
+// beginning with its time in seconds as a decimal ("0.006000", some followed by an ordinate whose
+// SQZ form begins with "E" or "e"), twelve ordinates a line and four on the last. The header
+// spells "##JCAMP-DX=", puts "$$" comments after values, gives ".SHIFT REFERENCE= INTERNAL,
+// ,194.5  ,4.5" (no solvent; the middle of the 388 points at 4.5 ppm), FIRST ordinates that are
+// not integers while the ordinates are, and a fourth variable, the page number. Two lines, at
+// +150 Hz (6000) and -90 Hz (3000) from the carrier, at 60 MHz.
+TEST(JCAMP, DecimalAbscissaeInTwoPagesOfABenchtopExport) {
+  SetUpPreferences();
+  ScopedRecordingServices services;
+  const std::string fixture = TestDataDir() + "/import/benchtop_fid.jdx";
+  Dossier dossier;
+  dossier.file = dossier.path = fixture;
+  FillDossier(dossier);
+  XFileResult opened = ReadXFile(&dossier, true);
+  ASSERT_TRUE(opened.fid);
+  EXPECT_TRUE(services->alerts.empty());
+  FID& fid = *opened.fid;
+  EXPECT_EQ(fid.numberType, kJCAMPText);
+  EXPECT_EQ(fid.frame[1].pts, 388);
+  EXPECT_EQ(fid.tIndex, 1);
+  EXPECT_NEAR(fid.frame[1].range * fid.frame[1].MHz, 2000, 1e-2) << "1 / 0.0005 s";
+  Spectrum reference;
+  ASSERT_EQ(ReadFID(fid, reference), 0);
+  ASSERT_EQ(reference.Rdata.size(), 388u);
+  ASSERT_EQ(reference.Idata.size(), 388u);
+  EXPECT_EQ((std::vector<float>(reference.Rdata.begin(), reference.Rdata.begin() + 3)),
+            (std::vector<float>{9000, 8176, 5985}));
+  EXPECT_EQ((std::vector<float>(reference.Idata.begin(), reference.Idata.begin() + 3)),
+            (std::vector<float>{0, 1875, 3207}));
+  EXPECT_EQ(reference.Rdata.back(), 298);
+  EXPECT_EQ(reference.Idata.back(), -52);
+
+  // The same pages with their abscissae written in other forms: the same points. An abscissa
+  // away from its point by a point step is a fault.
+  const std::string text = ReadTestFile(fixture);
+  auto seconds = [](const char* format, double shift = 0) {
+    return [format, shift](int k) {
+      char b[32];
+      std::snprintf(b, sizeof b, format, k * 0.0005 + (k == 120 ? shift : 0));
+      return std::string(b);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(int)> abscissa;
+    bool opens;
+  } cases[] = {
+      {"signed exponents", seconds("%.4E"), true},
+      {"explicit plus signs", seconds("%+.6f"), true},
+      {"point counters", [](int k) { return std::to_string(k); }, true},
+      {"one line a point step late", seconds("%.6f", 0.0005), false},
+      {"one line nearly half a step late", seconds("%.6f", 0.0002), true},
+      {"a point counter one off", [](int k) { return std::to_string(k == 120 ? 121 : k); }, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTestFile(dir.file("v.jdx"), RewriteAbscissae(text, 12, c.abscissa));
+    auto variant = Open(dir.file("v.jdx"));
+    ASSERT_EQ(variant != nullptr, c.opens);
+    if (!variant) continue;
+    Spectrum s;
+    ASSERT_EQ(ReadFID(*variant, s), 0);
+    EXPECT_EQ(s.Rdata, reference.Rdata);
+    EXPECT_EQ(s.Idata, reference.Idata);
+  }
+
+  // The document transforms it: the lines at 4.5 + 150 / 60 and 4.5 - 90 / 60 ppm, within a point.
+  std::unique_ptr<NMRdocument> doc = NewNMRdocument(std::move(opened.fid), false);
+  ASSERT_TRUE(doc);
+  const Spectrum& s = *doc->spectrum;
+  ASSERT_EQ(s.level, 0);
+  const NMRFrame& f = s.frame[s.Xindex];
+  const double point = f.range / f.pts;
+  std::vector<double> lines = TwoTallestLines(s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(lines[0], 7.0, point);
+  EXPECT_NEAR(lines[1], 3.0, point);
+  EXPECT_TRUE(services->alerts.empty());
+  DisposeDocument(*doc);
 }

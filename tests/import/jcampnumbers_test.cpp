@@ -28,6 +28,8 @@ TEST(JCAMPNumbers, CompressedForms) {
       {"A0U", {10, 10, 10}},                           // DUP of a value
       {"5 -3 +4 1.5E+02 -2.5e-1", {5, -3, 4, 150, -0.25}},  // AFFN with signed exponents
       {"1E5", {1, 55}},                                // a bare E after digits is SQZ, not an exponent
+      {"0.5E3 1.25e1", {500, 12.5}},                   // unsigned exponents in a line of plain numbers
+      {"0.0012E123e45", {0.0012f, 5123, -545}},        // after a decimal in a compressed line: SQZ
       {"12,13;14\t15", {12, 13, 14, 15}},              // separators
       {"A1 $$ a comment\nB2", {11, 22}},
       {"A1B2##END=", {11, 22}},                        // the next label ends the data
@@ -46,6 +48,12 @@ TEST(JCAMPNumbers, AbscissaeAndTheYCheck) {
   auto v = Decode("100 A0JJ\n98 A2J\n97 A3 C0", 5, true, &st);
   EXPECT_EQ(st, SqueezeStatus::Complete);
   EXPECT_EQ(v, (std::vector<float>{10, 11, 12, 13, 30}));
+  // Each abscissa belongs to the line's first ordinate, after a DIF line the repeated one.
+  const AbscissaCheck counters{100, -1, true};
+  EXPECT_EQ(SqueezedNumbers("100 A0JJ\n98 A2J\n97 A3 C0", nullptr, 5, 1, true, 1, false, &counters).status,
+            SqueezeStatus::Complete);
+  EXPECT_EQ(SqueezedNumbers("100 A0JJ\n97 A2J\n96 A3 C0", nullptr, 5, 1, true, 1, false, &counters).status,
+            SqueezeStatus::AbscissaFailed);
   // After a line that did not end in DIF form the first ordinate is new.
   v = Decode("0 A0 B0\n2 C0 D0", 4, true, &st);
   EXPECT_EQ(v, (std::vector<float>{10, 20, 30, 40}));
