@@ -64,6 +64,6 @@ void BM_AutophasePlane1024(benchmark::State& state) {
     benchmark::DoNotOptimize(AutophasePlane(s));
   }
 }
-BENCHMARK(BM_AutophasePlane1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutophasePlane1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

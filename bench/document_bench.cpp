@@ -16,6 +16,7 @@
 #include "document/nmrdocument.h"
 #include "document/pagecommands.h"
 #include "import/decoder.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void BM_OpenTwoDimensionalDocument(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(doc->spectrum->Rdata.data());
   }
+  state.counters["threads"] = ParallelThreads();
 }
 BENCHMARK(BM_OpenTwoDimensionalDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 

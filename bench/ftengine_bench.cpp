@@ -3,16 +3,21 @@
 // - 2D: States data of 2048 complex points by 1024 complex increments (2048 rows), squared sine
 //   bells in both dimensions, zero filled to 4096 x 2048, hypercomplex, phases applied.
 // The bare references are the wrapper's FFTSplitMany and a plain FFTW split plan measured for
-// the very arrays it runs on, over exactly the vectors the pipeline transforms.
+// the very arrays it runs on, over exactly the vectors the pipeline transforms. The 2D pipeline
+// runs on every core (its "threads" counter) and on one (Arg 1); its peak memory is measured
+// beside it, against the size of the final data.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/ftengine.h"
 #include "platform/fft.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -132,28 +137,74 @@ void BM_Engine1D(benchmark::State& state) {
   }
 }
 
+void Transform2D(Spectrum& s) {
+  FTOptions f2 = Options(kN2, 0x881, 0);
+  RunEngine(s, f2);
+  FTOptions f1 = Options(kN1, 0x8C1, 1);
+  RunEngine(s, f1);
+}
+
+// range(0): the number of threads (0: one per core).
 void BM_Engine2D(benchmark::State& state) {
+  const int previous = SetParallelThreads(static_cast<int>(state.range(0)));
   const Spectrum source = Make2D();
-  auto run = [](Spectrum& s) {
-    FTOptions f2 = Options(kN2, 0x881, 0);
-    RunEngine(s, f2);
-    FTOptions f1 = Options(kN1, 0x8C1, 1);
-    RunEngine(s, f1);
-  };
   {
     Spectrum warm = Copy(source);
-    run(warm);
+    Transform2D(warm);
   }
   for (auto _ : state) {
     state.PauseTiming();
     Spectrum s = Copy(source);
     state.ResumeTiming();
-    run(s);
+    Transform2D(s);
     benchmark::DoNotOptimize(s.Rdata.data());
     state.PauseTiming();
     s = Spectrum();
     state.ResumeTiming();
   }
+  state.counters["threads"] = ParallelThreads();
+  SetParallelThreads(previous);
+}
+
+// A line "Name: value kB" of /proc/self/status, in bytes (0 when not found).
+double StatusBytes(const char* name) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kB = 0;
+  const size_t n = std::strlen(name);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, name, n) == 0 && line[n] == ':') kB = std::atof(line + n + 1);
+  std::fclose(f);
+  return kB * 1024;
+}
+
+// The memory the 2D transform holds at its peak (the resident high-water mark above what the
+// process held before the time-domain copy was made), as a multiple of the final data.
+void BM_Engine2DPeakMemory(benchmark::State& state) {
+  const Spectrum source = Make2D();
+  {
+    Spectrum warm = Copy(source);
+    Transform2D(warm);
+  }
+  double ratio = 0, peak = 0;
+  for (auto _ : state) {
+    const double before = StatusBytes("VmRSS");
+    Spectrum s = Copy(source);
+    std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+    if (!reset) {
+      state.SkipWithError("the high-water mark cannot be reset here");
+      return;
+    }
+    std::fputs("5", reset);
+    std::fclose(reset);
+    Transform2D(s);
+    peak = StatusBytes("VmHWM") - before;
+    ratio = peak / (sizeof(float) * double(s.Rdata.size() + s.Idata.size()));
+  }
+  state.counters["peak_MB"] = peak / 1048576;
+  state.counters["peak_per_final"] = ratio;
+  state.counters["threads"] = ParallelThreads();
 }
 
 // The wrapper over count vectors of n points.
@@ -220,6 +271,7 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 BENCHMARK(BM_Engine1D)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareWrapper1D)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareFFTW1D)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_Engine2D)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Engine2D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Engine2DPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareWrapper2D)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareFFTW2D)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", Fastest);

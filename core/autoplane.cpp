@@ -1,5 +1,6 @@
 // Automatic phase correction of a 2D plane and of one selected cross peak.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -8,8 +9,15 @@
 #include "core/phase.h"
 #include "core/phasesimplex.h"
 #include "core/spectrum.h"
+#include "platform/parallel.h"
 
 namespace {
+
+// Planes and point lists smaller than this stay on one thread; each further thread gets at
+// least as many points.
+constexpr int64_t kParallelPoints = 1 << 16;
+
+double Magnitude(float re, float im) { return std::sqrt(double(re) * double(re) + double(im) * double(im)); }
 
 // The significant points of the plane: those whose magnitude exceeds twice the mean magnitude
 // (every other point has its magnitude set to 0 and can never count). coord is the column for a
@@ -34,14 +42,17 @@ struct PlaneCount {
       cs[c] = std::cos(theta);
       sn[c] = std::sin(theta);
     }
-    int64_t n = 0;
-    const size_t size = points.coord.size();
-    for (size_t k = 0; k < size; ++k) {
-      const int32_t c = points.coord[k];
-      const double v = double(points.re[k]) * cs[c] - double(points.im[k]) * sn[c];
-      n += std::fabs(v) > threshold;
-    }
-    return n;
+    std::atomic<int64_t> total{0};
+    ParallelFor(int64_t(points.coord.size()), kParallelPoints, [&](int64_t first, int64_t last, int) {
+      int64_t n = 0;
+      for (int64_t k = first; k < last; ++k) {
+        const int32_t c = points.coord[k];
+        const double v = double(points.re[k]) * cs[c] - double(points.im[k]) * sn[c];
+        n += std::fabs(v) > threshold;
+      }
+      total += n;
+    });
+    return total;
   }
 };
 
@@ -78,51 +89,88 @@ PhasePair Autoplane(const float* R, const float* I, int64_t Nx, int64_t Ny, int 
   const int64_t total = Nx * Ny;
   if (!R || !I || Nx < 1 || Ny < 1 || len < 2) return {};
 
-  // Pivot: the line of the largest point; threshold: twice the mean magnitude.
+  // Pivot: the line of the largest point; threshold: twice the mean magnitude. The sums are
+  // made row by row and added in row order, the same on any number of threads.
+  std::vector<double> rowSum, rowLargest;
+  std::vector<int64_t> rowTop;
+  try {
+    rowSum.resize(size_t(Ny));
+    rowLargest.resize(size_t(Ny));
+    rowTop.resize(size_t(Ny));
+  } catch (const std::bad_alloc&) {
+    if (ok) *ok = false;
+    return {};
+  }
+  const int64_t minimumRows = std::max<int64_t>(1, kParallelPoints / Nx);
+  ParallelFor(Ny, minimumRows, [&](int64_t first, int64_t last, int) {
+    for (int64_t y = first; y < last; ++y) {
+      double sum = 0, most = -1;
+      int64_t at = 0;
+      for (int64_t x = 0; x < Nx; ++x) {
+        const double m = Magnitude(R[y * Nx + x], I[y * Nx + x]);
+        sum += m;
+        if (m > most) {
+          most = m;
+          at = x;
+        }
+      }
+      rowSum[y] = sum;
+      rowLargest[y] = most;
+      rowTop[y] = y * Nx + at;
+    }
+  });
   double sumMagnitude = 0, largest = -1;
   int64_t top = 0;
-  for (int64_t k = 0; k < total; ++k) {
-    const double m = std::hypot(double(R[k]), double(I[k]));
-    sumMagnitude += m;
-    if (m > largest) {
-      largest = m;
-      top = k;
+  for (int64_t y = 0; y < Ny; ++y) {
+    sumMagnitude += rowSum[y];
+    if (rowLargest[y] > largest) {
+      largest = rowLargest[y];
+      top = rowTop[y];
     }
   }
   const int64_t pivot = dim == 0 ? top % Nx : top / Nx;
   const double threshold = 2 * sumMagnitude / double(total);
 
-  Significant all, window;
+  // The points above the threshold, in bands of rows gathered in row order: those of the lines
+  // around the pivot (the window) apart.
   int64_t k = 32;
   while (len < k) k /= 2;
   const int64_t low = std::max<int64_t>(0, pivot - len / k), high = std::min<int64_t>(len, pivot + 1 + len / k);
+  const int64_t bandRows = std::max<int64_t>(1, minimumRows / 4), bands = (Ny + bandRows - 1) / bandRows;
+  std::vector<Significant> bandAll, bandWindow;
+  Significant all, window;
   PlaneCount counter{all, len, threshold, {}, {}};
   try {
     counter.cs.resize(static_cast<size_t>(len));
     counter.sn.resize(static_cast<size_t>(len));
-    for (int64_t i = 0; i < total; ++i) {
-      const double m = std::hypot(double(R[i]), double(I[i]));
-      if (!(m > threshold)) continue;
-      const int32_t c = int32_t(dim == 0 ? i % Nx : i / Nx);
-      Significant& into = (c >= low && c < high) ? window : all;
-      into.coord.push_back(c);
-      into.re.push_back(R[i]);
-      into.im.push_back(I[i]);
-    }
+    bandAll.resize(size_t(bands));
+    bandWindow.resize(size_t(bands));
+    ParallelFor(bands, 4, [&](int64_t first, int64_t last, int) {
+      for (int64_t band = first; band < last; ++band)
+        for (int64_t i = band * bandRows * Nx; i < std::min(Ny, (band + 1) * bandRows) * Nx; ++i) {
+          const double m = Magnitude(R[i], I[i]);
+          if (!(m > threshold)) continue;
+          const int32_t c = int32_t(dim == 0 ? i % Nx : i / Nx);
+          Significant& into = (c >= low && c < high) ? bandWindow[band] : bandAll[band];
+          into.coord.push_back(c);
+          into.re.push_back(R[i]);
+          into.im.push_back(I[i]);
+        }
+    });
+    // The window's points belong to the whole plane as well, after the others.
+    auto append = [](Significant& to, const Significant& from) {
+      to.coord.insert(to.coord.end(), from.coord.begin(), from.coord.end());
+      to.re.insert(to.re.end(), from.re.begin(), from.re.end());
+      to.im.insert(to.im.end(), from.im.begin(), from.im.end());
+    };
+    for (const Significant& b : bandAll) append(all, b);
+    for (const Significant& b : bandWindow) append(window, b);
+    append(all, window);
   } catch (const std::bad_alloc&) {
     if (ok) *ok = false;
     return {};
   }
   PlaneCount windowCounter{window, len, threshold, counter.cs, counter.sn};
-  // The window's points belong to the whole plane as well.
-  try {
-    all.coord.insert(all.coord.end(), window.coord.begin(), window.coord.end());
-    all.re.insert(all.re.end(), window.re.begin(), window.re.end());
-    all.im.insert(all.im.end(), window.im.begin(), window.im.end());
-  } catch (const std::bad_alloc&) {
-    if (ok) *ok = false;
-    return {};
-  }
 
   // Zero order on the lines around the pivot, then first order over the whole plane with the
   // phase held at the pivot.

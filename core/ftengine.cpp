@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -14,17 +15,23 @@
 #include "core/weighting.h"
 #include "platform/fft.h"
 #include "platform/hugepages.h"
+#include "platform/parallel.h"
 #include "platform/services.h"
 
 // How the work is laid out. The dimension is transformed vector by vector: each vector is read
 // from the old arrays (gathered column by column when the dimension is not the fastest one),
-// unshuffled, weighted and zero filled into a small staging area, transformed and phased there
-// while it is in the cache, and appended to new arrays reserved at their final size. Every
-// value is thus read once and written once to memory: truncation, bringing the dimension to
-// X (what MakeXDimension does) and re-striding (what MoveInMatrix does) happen in the reading,
-// with the same result as running them.
-// The second hypercomplex block follows the first in the arrays, so it is made in a second pass
-// over the source.
+// unshuffled, weighted and zero filled into the interleaved area the FFT runs on, transformed
+// there while it is in the cache, then written to its place in new arrays made at their final
+// size, and phased there. Every value is thus read once from memory and written once to it
+// (after the zeros of the new arrays): truncation, bringing the dimension to X (what
+// MakeXDimension does) and re-striding (what MoveInMatrix does) happen in the reading, with the
+// same result as running them.
+// The vectors are independent of one another, so they are spread over the cores: each worker
+// has its own FFT area, gathering buffers and prediction workspace, made once per transform,
+// and writes only its own vectors; the result is the same on any number of threads. A 1D
+// spectrum (one vector) and other small data stay on the calling thread.
+// The second hypercomplex block follows the first in the arrays, its vectors numbered after
+// the first block's.
 
 namespace {
 
@@ -34,8 +41,9 @@ LPFilling gLPFilling{LPFillMemory, LPFillPredict};
 // Columns gathered at a time when the dimension is not the fastest one: whole cache lines of
 // every row read.
 constexpr int64_t kGather = 128;
-// Vectors staged and transformed at a time.
-constexpr int64_t kBatch = 16;
+// Work of fewer points than this stays on one thread, and each further thread gets at least
+// as many.
+constexpr int64_t kParallelPoints = 1 << 17;
 
 void AlertMemory() { RunSimpleAlert("Not Enough Memory", "Try reducing the size of the spectrum"); }
 
@@ -137,7 +145,9 @@ struct VectorPlan {
 // Unshuffles (and weights) one source vector into the destination vector of hypercomplex block
 // `block` (0, or 1 for the second block, which holds the imaginary half of the previous
 // transform), then clears the rest up to N. Shuffle 1 reads only sR for block 0 and only sI for
-// block 1. src and dst may be the same vector only for unshuffled data of length N.
+// block 1. Step 1 writes the split vectors dR, dI; step 2 the interleaved area dR (dI = dR + 1)
+// the FFT runs on. src and dst may be the same vector only for unshuffled data of length N.
+template <int Step>
 void FillVector(const VectorPlan& p, int block, const float* sR, const float* sI, float* dR, float* dI) {
   const int64_t n = p.kept, off = p.offset;
   const float* wR = p.wR;
@@ -146,8 +156,13 @@ void FillVector(const VectorPlan& p, int block, const float* sR, const float* sI
     case 0:
       if (wR) {
         for (int64_t i = 0; i < n; ++i) {
-          dR[i] = sR[i + off] * wR[i];
-          dI[i] = sI[i + off] * wI[i];
+          dR[Step * i] = sR[i + off] * wR[i];
+          dI[Step * i] = sI[i + off] * wI[i];
+        }
+      } else if (Step == 2) {
+        for (int64_t i = 0; i < n; ++i) {
+          dR[Step * i] = sR[i + off];
+          dI[Step * i] = sI[i + off];
         }
       } else if (dR != sR || off) {
         std::memmove(dR, sR + off, static_cast<size_t>(n) * sizeof(float));
@@ -159,13 +174,13 @@ void FillVector(const VectorPlan& p, int block, const float* sR, const float* sI
       const float* src = (block == 0 ? sR : sI) + 2 * off;
       if (wR) {
         for (int64_t i = 0; i < n; ++i) {
-          dR[i] = src[2 * i] * wR[i];
-          dI[i] = src[2 * i + 1] * wI[i];
+          dR[Step * i] = src[2 * i] * wR[i];
+          dI[Step * i] = src[2 * i + 1] * wI[i];
         }
       } else {
         for (int64_t i = 0; i < n; ++i) {
-          dR[i] = src[2 * i];
-          dI[i] = src[2 * i + 1];
+          dR[Step * i] = src[2 * i];
+          dI[Step * i] = src[2 * i + 1];
         }
       }
       break;
@@ -177,17 +192,20 @@ void FillVector(const VectorPlan& p, int block, const float* sR, const float* sI
         const float wr = wR ? wR[i] : 1.0f, wi = wI ? wI[i] : 1.0f;
         const float r0 = sR[k], r1 = sR[k + 1], i0 = sI[k], i1 = sI[k + 1];
         if (block == 0) {
-          dR[i] = (r0 + r1) * wr;
-          dI[i] = (i0 - i1) * wi;
+          dR[Step * i] = (r0 + r1) * wr;
+          dI[Step * i] = (i0 - i1) * wi;
         } else {
-          dR[i] = (i0 + i1) * wr;
-          dI[i] = (r1 - r0) * wi;
+          dR[Step * i] = (i0 + i1) * wr;
+          dI[Step * i] = (r1 - r0) * wi;
         }
       }
       break;
   }
   const size_t tail = static_cast<size_t>(p.N - n) * sizeof(float);
-  if (tail) {
+  if (!tail) return;
+  if (Step == 2) {
+    std::memset(dR + 2 * n, 0, 2 * tail);
+  } else {
     std::memset(dR + n, 0, tail);
     std::memset(dI + n, 0, tail);
   }
@@ -207,6 +225,157 @@ void Conclude(Spectrum& s, const FTOptions& o, int d, bool phased = false) {
     SetSpectrumPhase(s, d, 0, s.frame[d].ph[0], s.frame[d].ph[1]);
   else
     SetSpectrumPhase(s, d, 2, 0, 0);
+}
+
+// Everything the vectors of one transform are made from; shared, read only, by the workers.
+struct Road {
+  VectorPlan plan;
+  int64_t N = 0, S = 1, V = 1, P0 = 0, L0 = 0;
+  int64_t vectors = 0;  // source vectors along the dimension (S x V)
+  int blocks = 1;       // 2 when the second hypercomplex block is made as well
+  bool inPlace = false, transform = true, realFT = false, predict = false;
+  // Prediction, and the window applied after it.
+  LPFilling lp;
+  int64_t equations = 0, order = 0, known = 0;
+  const float* wR = nullptr;
+  const float* wI = nullptr;
+  // The phase: its factors made once for many vectors, or turned a run at a time for one.
+  const PhaseRotation* rotation = nullptr;
+  const double* phase = nullptr;
+  const float* srcR = nullptr;
+  const float* srcI = nullptr;
+  float* dstR = nullptr;  // the new arrays, or the data themselves in place
+  float* dstI = nullptr;
+};
+
+// Where one worker makes its vectors: the interleaved area of the FFT, the split vector of the
+// prediction and its workspace, and the columns gathered from a slower dimension.
+struct WorkerSpace {
+  std::unique_ptr<FFTWorkArea> area;
+  std::vector<float> stageR, stageI, gatherR, gatherI;
+  std::vector<std::complex<double>> work;
+};
+
+// Gathered vectors lie a little more than L0 apart, so that writing one value into each does
+// not hit the same cache set every time.
+int64_t GatherStride(const Road& r) { return r.L0 + 16; }
+
+// Makes destination vector dR, dI from a source vector: unshuffled, weighted and zero filled
+// (or predicted, then weighted), transformed, unscrambled and phased, all while it is in the
+// cache.
+void MakeVector(const Road& r, WorkerSpace& w, int block, const float* sR, const float* sI, float* dR, float* dI) {
+  const int64_t N = r.N;
+  float* a = w.area ? w.area->data() : nullptr;
+  if (r.predict) {
+    float* vr = w.stageR.data();
+    float* vi = w.stageI.data();
+    FillVector<1>(r.plan, block, sR, sI, vr, vi);
+    r.lp.predict(vr, vi, r.equations, r.order, r.known, N - 1, w.work.data());
+    if (r.wR)
+      for (int64_t k = 0; k < N; ++k) {
+        vr[k] *= r.wR[k];
+        vi[k] *= r.wI[k];
+      }
+    if (!r.transform) {
+      std::memcpy(dR, vr, static_cast<size_t>(N) * sizeof(float));
+      std::memcpy(dI, vi, static_cast<size_t>(N) * sizeof(float));
+      return;
+    }
+    for (int64_t k = 0; k < N; ++k) {
+      a[2 * k] = vr[k];
+      a[2 * k + 1] = vi[k];
+    }
+  } else if (!r.transform) {
+    FillVector<1>(r.plan, block, sR, sI, dR, dI);
+    return;
+  } else {
+    FillVector<2>(r.plan, block, sR, sI, a, a + 1);
+  }
+  w.area->Transform();
+  for (int64_t k = 0; k < N; ++k) {
+    dR[k] = a[2 * k];
+    dI[k] = a[2 * k + 1];
+  }
+  if (r.realFT) RealFT(dR, dI, N);
+  if (r.rotation)
+    r.rotation->Apply(dR, dI);
+  else if (r.phase)
+    PhaseMatrix(dR, dI, N, r.phase, 1, 1);
+}
+
+// The work is cut into items: one vector when the dimension is the fastest one, else one group
+// of up to kGather neighbouring columns of a block. Items are numbered in the order of the
+// destination vectors (second hypercomplex block after the first).
+int64_t ColumnGroups(const Road& r) { return (r.S + kGather - 1) / kGather; }
+int64_t Items(const Road& r) { return r.blocks * (r.S == 1 ? r.vectors : r.V * ColumnGroups(r)); }
+int64_t ItemPoints(const Road& r) { return r.N * std::min(r.S, kGather); }
+
+void MakeItems(const Road& r, WorkerSpace& w, int64_t first, int64_t last) {
+  const int64_t N = r.N;
+  if (r.S == 1) {
+    // Vector v starts at v * P0 (its first L0 values are read).
+    for (int64_t i = first; i < last; ++i) {
+      const int block = static_cast<int>(i / r.vectors);
+      const int64_t v = i % r.vectors;
+      if (r.inPlace)
+        MakeVector(r, w, 0, r.dstR + v * N, r.dstI + v * N, r.dstR + v * N, r.dstI + v * N);
+      else
+        MakeVector(r, w, block, r.srcR + v * r.P0, r.srcI + v * r.P0, r.dstR + i * N, r.dstI + i * N);
+    }
+    return;
+  }
+  // Vector (b, x) of block b holds the values b * P0 * S + t * S + x; neighbouring x are
+  // gathered together, and only the parts this block's vectors are made of.
+  const int64_t groups = ColumnGroups(r), stride = GatherStride(r);
+  for (int64_t i = first; i < last; ++i) {
+    const int block = static_cast<int>(i / (r.V * groups));
+    const int64_t b = (i / groups) % r.V, x0 = (i % groups) * kGather;
+    const int64_t columns = std::min(kGather, r.S - x0);
+    const float* from = r.srcR + b * r.P0 * r.S + x0;
+    if (r.plan.shuffle != 1 || block == 0) GatherColumns(from, r.S, r.L0, columns, w.gatherR.data(), stride);
+    from = r.srcI + b * r.P0 * r.S + x0;
+    if (r.plan.shuffle != 1 || block == 1) GatherColumns(from, r.S, r.L0, columns, w.gatherI.data(), stride);
+    const int64_t out = (block * r.vectors + b * r.S + x0) * N;
+    for (int64_t j = 0; j < columns; ++j)
+      MakeVector(r, w, block, w.gatherR.data() + j * stride, w.gatherI.data() + j * stride, r.dstR + out + j * N,
+                 r.dstI + out + j * N);
+  }
+}
+
+// Makes every vector, spread over the cores (a few vectors, as a 1D spectrum, on one thread).
+// work: the prediction's workspace for the first worker. False when memory is short (nothing
+// written); when no FFT set-up can be made the vectors stay in the time domain, transform is
+// cleared and fftFailed set.
+bool MakeAllVectors(Road& r, std::vector<std::complex<double>> work, bool& fftFailed) {
+  const int64_t items = Items(r);
+  const int workers = ParallelWorkers(items, std::max<int64_t>(1, kParallelPoints / ItemPoints(r)));
+  std::vector<WorkerSpace> spaces;
+  try {
+    spaces.resize(static_cast<size_t>(workers));
+    for (WorkerSpace& w : spaces) {
+      if (r.transform) {
+        w.area = std::make_unique<FFTWorkArea>(static_cast<size_t>(r.N), FFTDirection::Forward);
+        if (!*w.area) {
+          r.transform = false;
+          fftFailed = true;
+        }
+      }
+      if (r.predict) {
+        w.stageR.resize(static_cast<size_t>(r.N));
+        w.stageI.resize(static_cast<size_t>(r.N));
+        w.work = &w == &spaces[0] ? std::move(work) : std::vector<std::complex<double>>(spaces[0].work.size());
+      }
+      if (r.S > 1) {
+        w.gatherR.resize(static_cast<size_t>(std::min(r.S, kGather) * GatherStride(r)));
+        w.gatherI.resize(static_cast<size_t>(std::min(r.S, kGather) * GatherStride(r)));
+      }
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  ParallelFor(items, std::max<int64_t>(1, kParallelPoints / ItemPoints(r)),
+              [&](int64_t first, int64_t last, int worker) { MakeItems(r, spaces[static_cast<size_t>(worker)], first, last); });
+  return true;
 }
 
 }  // namespace
@@ -234,7 +403,8 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   // The 1D display buffer follows the transform size.
   if (s.Yindex == 0) {
     try {
-      s.buffer.resize(static_cast<size_t>(N));
+      // Stale from now on: a fresh one rather than a copy of the time-domain values.
+      if (s.buffer.size() != static_cast<size_t>(N)) std::vector<float>(static_cast<size_t>(N)).swap(s.buffer);
     } catch (const std::bad_alloc&) {
       return;
     }
@@ -296,141 +466,85 @@ void RunEngine(Spectrum& s, FTOptions& o) {
 
   // Unshuffled data of the transform size along the fastest dimension are transformed where
   // they are; everything else goes to new arrays.
-  const bool inPlace = S == 1 && shuffle == 0 && P0 == N && !deleteFirst && !predict;
-  // Gathered vectors lie a little more than L0 apart, so that writing one value into each does
-  // not hit the same cache set every time.
-  const int64_t gatherStride = L0 + 16;
-  // A few vectors (a 1D spectrum) are made in the new arrays themselves.
-  const bool direct = !inPlace && S == 1 && outVectors <= kBatch;
-  std::vector<float> newR, newI, stageR, stageI, gatherR, gatherI;
-  try {
-    if (direct) {
-      newR.resize(static_cast<size_t>(outVectors * N));
-      newI.resize(static_cast<size_t>(outVectors * N));
-    } else if (!inPlace) {
-      ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
-      ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
-      const int64_t staged = std::min(kBatch, S > 1 ? std::min(kGather, S) : vectors);
-      stageR.resize(static_cast<size_t>(staged * N));
-      stageI.resize(static_cast<size_t>(staged * N));
-    }
-    if (S > 1) {
-      gatherR.resize(static_cast<size_t>(std::min(S, kGather) * gatherStride));
-      gatherI.resize(static_cast<size_t>(std::min(S, kGather) * gatherStride));
-    }
-  } catch (const std::exception&) {
-    AlertMemory();
-    return;
-  }
-
-  VectorPlan plan;
-  plan.shuffle = shuffle;
-  plan.offset = offset;
-  plan.kept = L1 - offset;
-  plan.N = N;
+  Road r;
+  r.inPlace = S == 1 && shuffle == 0 && P0 == N && !deleteFirst && !predict;
+  r.N = N;
+  r.S = S;
+  r.V = V;
+  r.P0 = P0;
+  r.L0 = L0;
+  r.vectors = vectors;
+  r.blocks = hyper ? 2 : 1;
+  r.plan.shuffle = shuffle;
+  r.plan.offset = offset;
+  r.plan.kept = L1 - offset;
+  r.plan.N = N;
   if (weighted && !predict) {
-    plan.wR = wR.data();
-    plan.wI = wI.data();
+    r.plan.wR = wR.data();
+    r.plan.wI = wI.data();
   }
-  bool transform = !(o.flags & kFTStopBeforeFFT);
-  bool fftFailed = false;
-  const bool realFT = o.flags & kFTRealFT;
+  r.transform = !(o.flags & kFTStopBeforeFFT);
+  r.realFT = o.flags & kFTRealFT;
+  r.predict = predict;
+  if (predict) {
+    r.lp = lp;
+    r.equations = equations;
+    r.order = order;
+    r.known = known;
+    if (weighted) {
+      r.wR = wR.data();
+      r.wI = wI.data();
+    }
+  }
 
   // The stored phase, with the first-order term of the time shift, is applied to each vector
   // right after its FFT: the rotation that re-applying it to the whole spectrum afterwards would
   // make, where the transform's conjugate mark reverses its sign.
+  PhaseRotation rotation;
   double phase[2] = {0, 0};
   bool phased = false;
-  if (transform && !(o.flags & kFTMagnitude) && !(s.flags & kSpecMagnitude)) {
+  if (r.transform && !(o.flags & kFTMagnitude) && !(s.flags & kSpecMagnitude)) {
     const NMRFrame& f = s.frame[d];
     const double shift = deleteFirst ? 0 : static_cast<double>(f.timeshift);
     phase[0] = -static_cast<double>(f.ph[0]);
     phase[1] = -(static_cast<double>(f.ph[1]) + 2 * M_PI * shift);
     phased = std::fabs(phase[0]) >= 1e-6 || std::fabs(phase[1]) >= 1e-6;
-  }
-
-  // Prediction, weighting after it, FFT, real-FT unscrambling and phase of count vectors N apart.
-  auto finish = [&](float* r, float* m, int64_t count) {
-    if (predict) {
-      for (int64_t j = 0; j < count; ++j) {
-        float* vr = r + j * N;
-        float* vi = m + j * N;
-        lp.predict(vr, vi, equations, order, known, N - 1, work.data());
-        if (weighted)
-          for (int64_t k = 0; k < N; ++k) {
-            vr[k] *= wR[k];
-            vi[k] *= wI[k];
-          }
-      }
-    }
-    if (!transform) return;
-    if (!FFTSplitMany(r, m, static_cast<size_t>(N), static_cast<size_t>(count), static_cast<size_t>(N),
-                      FFTDirection::Forward)) {
-      transform = false;
-      fftFailed = true;
+    if (phased && outVectors == 1)
+      r.phase = phase;
+    else if (phased && rotation.Make(N, phase))
+      r.rotation = &rotation;
+    else if (phased) {
+      AlertMemory();
       return;
     }
-    if (realFT)
-      for (int64_t j = 0; j < count; ++j) RealFT(r + j * N, m + j * N, N);
-    if (phased) PhaseMatrix(r, m, N, phase, 1, count);
-  };
-  // Makes the next count vectors with fill(j, vectorR, vectorI) in the staging area, finishes
-  // them and appends them to the new arrays (or makes them there directly).
-  int64_t made = 0;
-  auto stage = [&](int64_t count, auto&& fill) {
-    float* r = direct ? newR.data() + made * N : stageR.data();
-    float* m = direct ? newI.data() + made * N : stageI.data();
-    for (int64_t j = 0; j < count; ++j) fill(j, r + j * N, m + j * N);
-    finish(r, m, count);
-    if (!direct) {
-      newR.insert(newR.end(), stageR.begin(), stageR.begin() + count * N);
-      newI.insert(newI.end(), stageI.begin(), stageI.begin() + count * N);
-    }
-    made += count;
-  };
+  }
 
-  const float* srcR = s.Rdata.data();
-  const float* srcI = s.Idata.data();
-  if (inPlace) {
-    float* R = s.Rdata.data();
-    float* I = s.Idata.data();
-    for (int64_t v0 = 0; v0 < vectors; v0 += kBatch) {
-      const int64_t count = std::min(kBatch, vectors - v0);
-      for (int64_t v = v0; v < v0 + count; ++v) FillVector(plan, 0, R + v * N, I + v * N, R + v * N, I + v * N);
-      finish(R + v0 * N, I + v0 * N, count);
-    }
+  std::vector<float> newR, newI;
+  r.srcR = s.Rdata.data();
+  r.srcI = s.Idata.data();
+  if (r.inPlace) {
+    r.dstR = s.Rdata.data();
+    r.dstI = s.Idata.data();
   } else {
-    for (int block = 0; block < (hyper ? 2 : 1); ++block) {
-      if (S == 1) {
-        // Vector v starts at v * P0 (its first L0 values are read).
-        for (int64_t v0 = 0; v0 < vectors; v0 += kBatch) {
-          const int64_t count = std::min(kBatch, vectors - v0);
-          stage(count, [&](int64_t j, float* dR, float* dI) {
-            const int64_t v = v0 + j;
-            FillVector(plan, block, srcR + v * P0, srcI + v * P0, dR, dI);
-          });
-        }
-        continue;
-      }
-      // Vector (b, x) of block b holds the values b * P0 * S + t * S + x; neighbouring x are
-      // gathered together, and only the parts this block's vectors are made of.
-      const bool needR = shuffle != 1 || block == 0;
-      const bool needI = shuffle != 1 || block == 1;
-      for (int64_t b = 0; b < V; ++b) {
-        for (int64_t x0 = 0; x0 < S; x0 += kGather) {
-          const int64_t columns = std::min(kGather, S - x0);
-          if (needR) GatherColumns(srcR + b * P0 * S + x0, S, L0, columns, gatherR.data(), gatherStride);
-          if (needI) GatherColumns(srcI + b * P0 * S + x0, S, L0, columns, gatherI.data(), gatherStride);
-          for (int64_t j0 = 0; j0 < columns; j0 += kBatch) {
-            const int64_t count = std::min(kBatch, columns - j0);
-            stage(count, [&](int64_t j, float* dR, float* dI) {
-              const int64_t at = (j0 + j) * gatherStride;
-              FillVector(plan, block, gatherR.data() + at, gatherI.data() + at, dR, dI);
-            });
-          }
-        }
-      }
+    try {
+      ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
+      ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
+      newR.resize(static_cast<size_t>(outVectors * N));
+      newI.resize(static_cast<size_t>(outVectors * N));
+    } catch (const std::exception&) {
+      AlertMemory();
+      return;
     }
+    r.dstR = newR.data();
+    r.dstI = newI.data();
+  }
+  bool fftFailed = false;
+  if (!MakeAllVectors(r, std::move(work), fftFailed)) {
+    AlertMemory();
+    return;
+  }
+  const bool transform = r.transform;
+  if (!r.inPlace) {
     s.Rdata.swap(newR);
     s.Idata.swap(newI);
   }

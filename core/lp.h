@@ -3,7 +3,9 @@
 // filter), with three coefficient methods: 0 Fast (least squares by an orthogonal solver that
 // never forms the normal equations), 1 SVD (least squares by a truncated singular value
 // decomposition) and 2 SVD with root reflection (forward and backward sets whose roots are
-// reflected into the stable region and averaged; "Zhu-Bax" in the processing report).
+// reflected into the stable region and averaged; "Zhu-Bax" in the processing report). Backward
+// prediction by method 2 uses the backward set of method 1, which is already stable going
+// backward (see SVD_LP).
 //
 // A signal is two float arrays R and I (I may be null for real data, read as zeros and never
 // written). Coefficients are M double-precision complex values at the start of a caller-supplied
@@ -52,7 +54,8 @@ int64_t LPWorkspace(int K, int M, int method);
 // zero). Exactly dependent equations (all-zero data) give zero weights, never a division by zero.
 int FastLP(const float* R, const float* I, int K, int M, int first, int last, LPComplex* work);
 
-// Coefficients by truncated SVD into work[0 .. M-1]; reflect selects root reflection (method 2).
+// Coefficients by truncated SVD into work[0 .. M-1]; reflect selects root reflection (method 2)
+// for forward prediction; a backward request gets the plain backward set either way.
 // work holds LPWorkspace(K, M, reflect ? 2 : 1) cells; lwork = LPMemory(K, M, 1). On a failure
 // (K or M below 1, a decomposition that does not converge, data that are not finite) the
 // coefficients are zero and the status is kLPRefused.

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/parallel.h"
+
 namespace {
 
 // Brings a zero-order phase into -pi .. pi.
@@ -114,10 +116,8 @@ void Rotate(float* R, float* I, int64_t n, int64_t stride, const float* c, const
   }
 }
 
-}  // namespace
-
-void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t stride, int64_t count) {
-  if (n <= 0 || stride <= 0) return;
+// PhaseMatrix on the calling thread.
+void PhaseSerially(float* R, float* I, int64_t n, const double delta[2], int64_t stride, int64_t count) {
   const int64_t block = n * stride;
   if (std::fabs(delta[1]) > 1e-4) {
     // The angle starts at delta[0] in every block and advances by delta[1] / n per point; the
@@ -166,6 +166,110 @@ void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t s
       I[k] = -I[k];
     }
   }
+}
+
+// Matrices smaller than this many points, and the runs of them each worker turns, stay on one
+// thread; pieces of a block along the fastest dimension are this many columns wide.
+constexpr int64_t kParallelPoints = 1 << 16;
+constexpr int64_t kColumnRun = 256;
+
+}  // namespace
+
+bool PhaseRotation::Make(int64_t n, const double delta[2]) {
+  n_ = n;
+  kind_ = kNone;
+  c_.clear();
+  s_.clear();
+  if (n <= 0) return true;
+  if (std::fabs(delta[1]) > 1e-4) {
+    try {
+      c_.resize(static_cast<size_t>(n));
+      s_.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      c_.clear();
+      s_.clear();
+      return false;
+    }
+    constexpr int64_t kRun = RotationFactors::kRun;
+    RotationFactors factors(delta[0], delta[1] / n);
+    for (int64_t k0 = 0; k0 < n; k0 += kRun) factors.Next(std::min(kRun, n - k0), c_.data() + k0, s_.data() + k0);
+    kind_ = kLinear;
+    return true;
+  }
+  const double c = std::cos(delta[0]), s = std::sin(delta[0]);
+  if (std::fabs(s) > 1e-5) {
+    kind_ = kConstant;
+    c0_ = static_cast<float>(c);
+    s0_ = static_cast<float>(s);
+  } else if (c < 0) {
+    kind_ = kNegate;
+  }
+  return true;
+}
+
+void PhaseRotation::Apply(float* R, float* I, int64_t stride, int64_t j0, int64_t j1) const {
+  if (kind_ == kNone || j1 <= j0) return;
+  if (kind_ == kLinear) {
+    if (stride == 1) {
+      Rotate(R, I, n_, 1, c_.data(), s_.data());
+      return;
+    }
+    for (int64_t k = 0; k < n_; ++k) {
+      float* rk = R + k * stride;
+      float* ik = I + k * stride;
+      const float ck = c_[k], sk = s_[k];
+      for (int64_t j = j0; j < j1; ++j) {
+        const float re = rk[j], im = ik[j];
+        rk[j] = re * ck - im * sk;
+        ik[j] = re * sk + im * ck;
+      }
+    }
+    return;
+  }
+  // The same factor for every point: one vector is a single run of n values.
+  int64_t rows = n_;
+  if (stride == 1) {
+    rows = 1;
+    j0 = 0;
+    j1 = n_;
+  }
+  const float cf = c0_, sf = s0_;
+  for (int64_t k = 0; k < rows; ++k) {
+    float* rk = R + k * stride;
+    float* ik = I + k * stride;
+    if (kind_ == kNegate) {
+      for (int64_t j = j0; j < j1; ++j) {
+        rk[j] = -rk[j];
+        ik[j] = -ik[j];
+      }
+      continue;
+    }
+    for (int64_t j = j0; j < j1; ++j) {
+      const float re = rk[j], im = ik[j];
+      rk[j] = re * cf - im * sf;
+      ik[j] = re * sf + im * cf;
+    }
+  }
+}
+
+void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t stride, int64_t count) {
+  if (n <= 0 || stride <= 0 || count <= 0) return;
+  const int64_t block = n * stride;
+  PhaseRotation rotation;
+  if ((stride == 1 && count == 1) || block * count < 2 * kParallelPoints || !rotation.Make(n, delta)) {
+    PhaseSerially(R, I, n, delta, stride, count);
+    return;
+  }
+  if (!rotation.Turns()) return;
+  // Pieces: whole blocks of vectors, or runs of columns of a block.
+  const int64_t columns = std::min(stride, kColumnRun);
+  const int64_t runs = (stride + columns - 1) / columns;
+  ParallelFor(count * runs, std::max<int64_t>(1, kParallelPoints / (n * columns)), [&](int64_t first, int64_t last, int) {
+    for (int64_t p = first; p < last; ++p) {
+      const int64_t b = p / runs, j0 = (p % runs) * columns;
+      rotation.Apply(R + b * block, I + b * block, stride, j0, std::min(stride, j0 + columns));
+    }
+  });
 }
 
 void MagnitudeVector(float* R, float* I, int64_t n) {

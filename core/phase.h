@@ -14,7 +14,29 @@ int SetSpectrumPhase(Spectrum& s, int d, int mode, double a, double b);
 
 // Rotates count blocks of n * stride complex values; point k of a block (values k * stride ..
 // k * stride + stride - 1) by delta[0] + delta[1] * k / n radians.
+// Large matrices are spread over the cores (by blocks, or by runs of columns when stride > 1);
+// a single vector (stride 1, one block) stays on the calling thread.
 void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t stride, int64_t count);
+
+// The rotation PhaseMatrix(.., n, delta, ..) gives each point, made once (2n floats for a
+// first-order phase) and applied to any number of vectors of n points, from several threads at
+// once, with the same result.
+class PhaseRotation {
+ public:
+  // False when there is no room for the factors.
+  bool Make(int64_t n, const double delta[2]);
+  // Turns one vector of n points.
+  void Apply(float* R, float* I) const { Apply(R, I, 1, 0, 1); }
+  // Turns the columns j0 .. j1-1 of a block of n points of stride values each.
+  void Apply(float* R, float* I, int64_t stride, int64_t j0, int64_t j1) const;
+  bool Turns() const { return kind_ != kNone; }
+
+ private:
+  enum Kind { kNone, kNegate, kConstant, kLinear } kind_ = kNone;
+  int64_t n_ = 0;
+  float c0_ = 1, s0_ = 0;
+  std::vector<float> c_, s_;
+};
 
 // Between real/imaginary and magnitude/phase (a hypercomplex spectrum keeps its first block).
 void ToggleMagnitude(Spectrum& s);

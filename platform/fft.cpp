@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/atomicfile.h"
 
@@ -132,6 +133,55 @@ bool FFTSplitMany(float* re, float* im, size_t n, size_t count, size_t distance,
     }
   }
   return true;
+}
+
+namespace {
+
+// The area a thread's last work area had, kept for its next one, so that repeated transforms do
+// not fault in fresh memory each time. The largest one wins.
+struct SpareArea {
+  ~SpareArea() { fftwf_free(data); }
+  float* data = nullptr;
+  size_t floats = 0;
+};
+thread_local SpareArea tSpare;
+
+}  // namespace
+
+FFTWorkArea::FFTWorkArea(size_t n, FFTDirection direction) {
+  if (n == 0) return;
+  if (n > 1) {
+    SetUpCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const SetUp* s = cache.get(n);
+    if (!s) return;
+    plan_ = direction == FFTDirection::Forward ? s->forward : s->inverse;
+    inverse_ = direction == FFTDirection::Inverse;
+  }
+  // The same alignment as the set-up's scratch buffer, which the plan was made on.
+  if (tSpare.data && tSpare.floats >= 2 * n) {
+    data_ = std::exchange(tSpare.data, nullptr);
+    floats_ = tSpare.floats;
+    return;
+  }
+  data_ = static_cast<float*>(fftwf_malloc(sizeof(float) * 2 * n));
+  floats_ = 2 * n;
+}
+
+FFTWorkArea::~FFTWorkArea() {
+  if (data_ && floats_ > (tSpare.data ? tSpare.floats : 0)) {
+    std::swap(data_, tSpare.data);
+    std::swap(floats_, tSpare.floats);
+  }
+  fftwf_free(data_);
+}
+
+void FFTWorkArea::Transform() {
+  if (!plan_) return;
+  // The inverse plan was made with the two parts exchanged.
+  float* re = inverse_ ? data_ + 1 : data_;
+  float* im = inverse_ ? data_ : data_ + 1;
+  fftwf_execute_split_dft(plan_, re, im, re, im);
 }
 
 void SetFFTPlanning(FFTPlanning planning) {

@@ -16,6 +16,8 @@
 
 #include <cstddef>
 
+struct fftwf_plan_s;
+
 enum class FFTDirection { Forward = -1, Inverse = 1 };
 
 // One vector of n complex points. False when n is 0 or no set-up can be made (data untouched).
@@ -23,6 +25,31 @@ bool FFTSplit(float* re, float* im, size_t n, FFTDirection direction);
 
 // count vectors of n points, the k-th starting at re + k * distance and im + k * distance.
 bool FFTSplitMany(float* re, float* im, size_t n, size_t count, size_t distance, FFTDirection direction);
+
+// Transforms of n points for one thread at a time, in an interleaved area of its own (the
+// layout the set-ups' plans run on): the set-up is found or made once, under the lock, and the
+// transforms run without it, so that several threads, each with its own work area, transform at
+// once. Made before, and dropped before, FFTForgetPlans.
+class FFTWorkArea {
+ public:
+  FFTWorkArea(size_t n, FFTDirection direction);
+  ~FFTWorkArea();
+  FFTWorkArea(const FFTWorkArea&) = delete;
+  FFTWorkArea& operator=(const FFTWorkArea&) = delete;
+
+  // False when n is 0 or no set-up or area could be made.
+  explicit operator bool() const { return data_ != nullptr; }
+  // 2n floats: the real and the imaginary value of each point side by side.
+  float* data() { return data_; }
+  // Transforms data() in place.
+  void Transform();
+
+ private:
+  fftwf_plan_s* plan_ = nullptr;
+  float* data_ = nullptr;
+  size_t floats_ = 0;
+  bool inverse_ = false;
+};
 
 // How hard the planner looks for the fastest plan. Measured plans are the default; tests that do
 // not time anything use estimated ones, which are made at once.

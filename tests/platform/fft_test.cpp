@@ -1,6 +1,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/fft.h"
@@ -97,4 +98,45 @@ TEST(FFT, ForwardSignConventionAndMisalignedVectors) {
       EXPECT_NEAR(im[v * distance + k], 0.0, 1e-4);
     }
   EXPECT_FALSE(FFTSplit(re.data(), im.data(), 0, FFTDirection::Forward));
+}
+
+// Work areas give what FFTSplit gives, both ways, also from several threads at once (each with
+// its own area).
+TEST(FFT, WorkAreasMatchTheSplitTransformFromSeveralThreads) {
+  constexpr size_t kN = 1536;  // not a power of two
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<float> re(kN), im(kN);
+  for (size_t j = 0; j < kN; ++j) {
+    re[j] = u(rng);
+    im[j] = u(rng);
+  }
+  for (FFTDirection direction : {FFTDirection::Forward, FFTDirection::Inverse}) {
+    std::vector<float> wantR = re, wantI = im;
+    ASSERT_TRUE(FFTSplit(wantR.data(), wantI.data(), kN, direction));
+    std::vector<std::vector<float>> gotR(4), gotI(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        FFTWorkArea area(kN, direction);
+        if (!area) return;
+        for (int round = 0; round < 20; ++round) {
+          for (size_t j = 0; j < kN; ++j) {
+            area.data()[2 * j] = re[j];
+            area.data()[2 * j + 1] = im[j];
+          }
+          area.Transform();
+        }
+        for (size_t j = 0; j < kN; ++j) {
+          gotR[t].push_back(area.data()[2 * j]);
+          gotI[t].push_back(area.data()[2 * j + 1]);
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < 4; ++t) {
+      EXPECT_EQ(gotR[t], wantR) << "thread " << t;
+      EXPECT_EQ(gotI[t], wantI) << "thread " << t;
+    }
+  }
+  EXPECT_FALSE(FFTWorkArea(0, FFTDirection::Forward));
 }
