@@ -117,10 +117,8 @@ struct DocumentHooks {
 
   // ---- cross peaks manager (documents with flag 0x2000) ----
   std::function<void(NMRdocument&)> unManageDocument;
-  std::function<bool(NMRdocument&, int tool, PagePoint point, uint32_t modifiers)> crossPeakMouse;
   std::function<void(NMRdocument&, DrawContext&)> crossPeakDrawPage;
   std::function<void(NMRdocument&, DrawContext&)> crossPeakDrawOverlay;
-  std::function<std::string(NMRdocument&, PagePoint point)> crossPeakInfo;
 
   // ---- multiplet manager ----
   // A click on the page: true when it selected a multiplet label.

@@ -1,13 +1,12 @@
 #include "shell/appdelegate.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <filesystem>
 
 #include "core/preferences.h"
 #include "document/nmrdocument.h"
-#include "document/pagecomposition.h"
-#include "platform/recordingcontext.h"
 #include "platform/pasteboard.h"
 #include "platform/userdefaults.h"
 #include "shell/applicationcommands.h"
@@ -30,11 +29,10 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.lexically_normal().string();
 }
 
-// The first drawing settles the page (its automatic scale), as the window's first view will.
-void SettleFirstDrawing(NMRdocument& doc) {
-  if (!doc.page || !doc.spectrum) return;
-  RecordingDrawContext ctx({0, 0, double(doc.pageWidth), double(doc.pageHeight)});
-  DrawInContext(doc, ctx, 0);
+// The first drawing settles the page (its automatic scale, the boxes of its notes): drawn once
+// by the window's own view, as it will first show.
+void SettleFirstDrawing(Wrapper& window) {
+  if (QWidget* view = window.contentView(); view && window.doc() && window.doc()->page) view->grab();
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ void InstallWindowKeeper() {
     }
     window->setTitle(CopyDocumentTitle(*doc));
     window->adopt(std::move(doc));
-    SettleFirstDrawing(*kept);
+    SettleFirstDrawing(*window);
     window->rememberSavedForm();  // a document only looked at has nothing to save
     window->showNow();
     return kept;

@@ -1,6 +1,8 @@
 #include "shell/nmrview.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -30,38 +32,36 @@
 #include "shell/flyingpage.h"
 #include "shell/guardedtimer.h"
 #include "shell/menuvalidation.h"
+#include "shell/printinfo.h"
 #include "shell/tags.h"
 #include "shell/tooltipwindow.h"
 #include "shell/transparentview.h"
+#include "document/tools.h"
+#include "platform/mousetracking.h"
+#include "platform/qt/qtmousetracking.h"
 
 PagePoint RightClickPosition;
+MouseDownRecord lastMouseDownEvent;
 
-NMRView::NMRView(NMRdocument* doc, QWidget* parent) : QWidget(parent), doc_(doc) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
+NMRView::NMRView(NMRdocument* doc, QWidget* parent) : PageSurface(parent), doc_(doc) {
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   overlay_ = new TransparentView(doc, this);
-  overlay_->setGeometry(rect());
+  setOverlayView(overlay_);
+  setPagePainter([this](DrawContext& ctx, double, double) { drawPage(ctx); });
 }
 
 NMRView::~NMRView() { removeTips(); }
 
 PagePoint NMRView::viewPoint(QPointF p) const { return {p.x(), height() - p.y()}; }
 
-void NMRView::resizeEvent(QResizeEvent* event) {
-  overlay_->setGeometry(rect());
-  QWidget::resizeEvent(event);
-}
-
 // ---- drawing ----
 
-void NMRView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  if (!doc_ || !doc_->page) return;
-  QtDrawContext ctx(painter, {0, 0, double(width()), double(height())}, 1);
-  drawPage(ctx);
+void NMRView::paintEvent(QPaintEvent* event) {
+  // The cached page follows the document's zoom (a change draws it again).
+  if (doc_ && std::isfinite(doc_->zoom) && doc_->zoom > 0) setZoom(doc_->zoom);
+  PageSurface::paintEvent(event);
 }
 
 void NMRView::drawPrintFrame(DrawContext& ctx) {
@@ -74,7 +74,7 @@ void NMRView::drawPrintFrame(DrawContext& ctx) {
 }
 
 void NMRView::drawPage(DrawContext& ctx) {
-  if (!doc_ || !doc_->page) return;
+  if (!doc_ || !doc_->page || (doc_->flags & kDocDisposed)) return;
   ctx.saveGState();
   ctx.setTextMatrix({});
   if (doc_->flags & kDocPrinting) {
@@ -102,13 +102,14 @@ void NMRView::endDocument() {
   if (SavedPage != 0 && SavedPage != doc_->pageNumber) TurnPage(*doc_, SavedPage);
   SavedPage = 0;
   Refresh(*doc_, 1);
-  update();
+  refresh(1);
 }
 
 bool NMRView::printOn(const PagedDevice& device) {
   if (!doc_ || !device) return false;
   if (doc_->flags & kDocFreeSize) {
     doc_->flags &= ~kDocFreeSize;
+    EnsurePrintInfo(*doc_);  // the page area to print on
     AdjustWindow(*doc_);
     Refresh(*doc_, 3);
     RunSimpleAlert("Window Switched from Free Size to Printable Size", "The look of the spectrum may have changed too!");
@@ -128,6 +129,7 @@ bool NMRView::printOn(const PagedDevice& device) {
 void NMRView::print() {
   if (!doc_) return;
   auto* printer = new QPrinter(QPrinter::HighResolution);
+  ToPrinter(EnsurePrintInfo(*doc_), *printer);
   auto* dialog = new QPrintDialog(printer, window());
   dialog->setWindowModality(Qt::WindowModal);
   QPointer<NMRView> self = this;
@@ -300,6 +302,43 @@ void NMRView::removeTips() {
   tip_ = nullptr;
 }
 
+void NMRView::mouseMoved(PagePoint p, uint32_t modifiers) {
+  if (!doc_ || (doc_->flags & kDocDisposed)) return;
+  DrawCursor(*doc_, modifiers, p.x, p.y);
+  if (gTool != kToolDistance) {
+    removeTips();
+    return;
+  }
+  if (tipCreation) tipCreation->deleteLater();
+  tipCreation = nullptr;
+  if (p.x < 0 || p.y < 0 || p.x > width() || p.y > height()) return;
+  QPointer<NMRView> self = this;
+  // Like every document timer it waits while a drag or a dialog runs.
+  tipCreation = StartGuardedTimer(this, 200, false, [self, p] {
+    if (self && !MouseDragInProgress()) self->showTip(p);
+  });
+}
+
+void NMRView::showTip(PagePoint p) {
+  tipCreation = nullptr;
+  if (!doc_ || (doc_->flags & kDocDisposed)) return;
+  std::optional<std::string> text = InfoString(*doc_, p.x, p.y);
+  if (!text) return;
+  createTip(*text, p);
+}
+
+void NMRView::noteFromTip() {
+  if (!doc_ || !tip_ || !doc_->page || (doc_->flags & kDocDisposed)) return;
+  QPoint topLeft;
+  const QString text = tip_->stringAndPosition(topLeft);
+  PagePoint view = viewPoint(mapFromGlobal(topLeft));
+  PagePoint ppm;
+  int marks[2];
+  DocCoordsFromViewCoords(*doc_, view, ppm, marks, false);
+  const std::u16string note = text.toStdU16String();
+  if (NewTextNote(*doc_, &note, NotePoint{ppm.x, ppm.y})) Refresh(*doc_, 3);
+}
+
 void NMRView::createTip(const std::string& text, PagePoint p) {
   removeTips();
   if (p.x == 0 && p.y == 0) p = {width() / 2.0, height() / 2.0};
@@ -312,6 +351,42 @@ void NMRView::createTip(const std::string& text, PagePoint p) {
   StartGuardedTimer(tip, 15000, false, [self, shown] {
     if (self && shown && self->tip_ == shown) self->removeTips();
   });
+}
+
+// ---- the mouse ----
+
+int NMRView::clickCount(QPointF at) {
+  const bool again = clicks_ > 0 && lastClick_.isValid() &&
+                     lastClick_.elapsed() <= QApplication::doubleClickInterval() &&
+                     (at - lastClickAt_).manhattanLength() <= QApplication::startDragDistance();
+  clicks_ = again ? clicks_ + 1 : 1;
+  lastClick_.start();
+  lastClickAt_ = at;
+  return clicks_;
+}
+
+void NMRView::mouseDown(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  const int clicks = clickCount(event->position());
+  if (!doc_ || SheetIsUp(doc_) || (doc_->flags & kDocDisposed)) return;
+  setFocus(Qt::MouseFocusReason);
+  removeTips();
+  lastMouseDownEvent = {event->position(), event->globalPosition()};
+  const PagePoint at = viewPoint(event->position());
+  // The drag runs here, in the loop of TrackMouse; the view may be gone when it returns.
+  DoContentClick(*doc_, ModifierFlagsFromQt(event->modifiers(), CapsLockOn()), clicks, at);
+}
+
+void NMRView::mousePressEvent(QMouseEvent* event) { mouseDown(event); }
+// Qt gives the second press of a double click as this event.
+void NMRView::mouseDoubleClickEvent(QMouseEvent* event) { mouseDown(event); }
+
+void NMRView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() != Qt::NoButton) return;
+  mouseMoved(viewPoint(event->position()), ModifierFlagsFromQt(event->modifiers(), CapsLockOn()));
 }
 
 // ---- drops ----

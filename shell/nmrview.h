@@ -1,15 +1,18 @@
 // The document view: the content view of a document window. It turns Qt events into calls of
 // the document core, draws the page, runs the "Contextual" menus, the tooltips of the info tool,
-// drops, printing and the add-page animation. Its overlay is a TransparentView child laid over
-// it. Points of the view are y up, origin at the bottom-left corner of the page area.
+// drops, printing and the add-page animation. It is a page surface: the page is drawn into a
+// cached image and blitted, and its overlay child is a TransparentView. Points of the view are
+// y up, origin at the bottom-left corner of the page area.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include "document/page.h"
 #include "platform/pagedoutput.h"
+#include "platform/qt/pagesurface.h"
 #include "shell/contextualmenus.h"
 #include "shell/tooltipwindow.h"
 
@@ -20,8 +23,14 @@ struct NMRdocument;
 
 // Where the last contextual menu was asked for, view points.
 extern PagePoint RightClickPosition;
+// The last mouse-down in a document view (a drag out of the window starts from it): widget and
+// screen positions.
+struct MouseDownRecord {
+  QPointF position, globalPosition;
+};
+extern MouseDownRecord lastMouseDownEvent;
 
-class NMRView : public QWidget {
+class NMRView : public PageSurface {
  public:
   explicit NMRView(NMRdocument* doc, QWidget* parent = nullptr);
   ~NMRView() override;
@@ -53,6 +62,14 @@ class NMRView : public QWidget {
   void createTip(const std::string& text, PagePoint viewPoint);
   void removeTips();
   TooltipWindow* tip() const { return tip_; }
+  bool tipPending() const { return tipCreation != nullptr; }
+  // A pointer move without a button (mouseMoved:): the cursor and cross-hair, and with the info
+  // tool a tooltip 0.2 s later.
+  void mouseMoved(PagePoint viewPoint, uint32_t modifiers);
+  // The information tooltip of a view point (showTip:).
+  void showTip(PagePoint viewPoint);
+  // The current tooltip becomes a text note at its ppm point (the key J).
+  void noteFromTip();
 
   // Prints every page on the device (a printer, or a PDF in tests): a free-size document is
   // first made fixed-size with its alert; each page is made current and drawn with the print
@@ -69,7 +86,9 @@ class NMRView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -81,6 +100,8 @@ class NMRView : public QWidget {
   void rectForPage(int n);
   void endDocument();
   void drawPrintFrame(DrawContext& ctx);
+  void mouseDown(QMouseEvent* event);
+  int clickCount(QPointF at);
 
   NMRdocument* doc_;
   TransparentView* overlay_;
@@ -88,4 +109,14 @@ class NMRView : public QWidget {
   QPointer<QTimer> tipCreation;
   QPointer<TooltipWindow> tip_;
   bool dragFromHere_ = false;
+  // Clicks in a row at one place (Qt reports double clicks only).
+  QElapsedTimer lastClick_;
+  QPointF lastClickAt_;
+  int clicks_ = 0;
 };
+
+// Fills the tool hooks of the document core that reach the document view: tooltips, the
+// platform drag out of the window and its pasteboard, and the key J's note from the tooltip.
+void InstallViewHooks();
+// The document view of a document's window; none without one.
+NMRView* ViewOf(const NMRdocument* doc);

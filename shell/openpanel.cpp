@@ -1,9 +1,11 @@
 #include "shell/openpanel.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QPointer>
 
 #include "shell/processfile.h"
@@ -21,6 +23,34 @@ class BackupsDisabled : public QIdentityProxyModel {
     if (IsBackupName(index.data(Qt::DisplayRole).toString().toStdString()))
       f &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return f;
+  }
+};
+
+// A data set is often a folder: a folder selected in the list is opened by "Open" like a file;
+// a double click still goes into it, and a typed folder is gone to.
+class OpenPanelDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    bool folder = false;
+    for (const QString& f : chosen) folder |= QFileInfo(f).isDir();
+    if (folder && selectedInTheList()) {
+      Q_EMIT filesSelected(chosen);
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool selectedInTheList() const {
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+      if (view->isVisible() && view->selectionModel() && view->selectionModel()->hasSelection() &&
+          (view->objectName() == "listView" || view->objectName() == "treeView"))
+        return true;
+    return false;
   }
 };
 
@@ -47,7 +77,7 @@ void ShowOpenPanel(QWidget* parent, bool atLaunch) {
     gOpenPanel->activateWindow();
     return;
   }
-  auto* panel = new QFileDialog(parent);
+  auto* panel = new OpenPanelDialog(parent);
   panel->setOption(QFileDialog::DontUseNativeDialog);
   panel->setFileMode(QFileDialog::ExistingFiles);
   panel->setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,4 +1,5 @@
-// The open panel: several files chosen at once, each opened in its window; back-up copies of saved
+// The open panel: several files or folders chosen at once, each opened in its window (a folder
+// selected in the list opens with "Open", a double click goes into it); back-up copies of saved
 // documents shown but not choosable. Runs without blocking; one panel at a time.
 #pragma once
 

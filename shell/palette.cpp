@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 #include <QScreen>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 
 #include "core/preferences.h"
 #include "document/nmrdocument.h"
+#include "platform/services.h"
 #include "platform/userdefaults.h"
 #include "shell/palettegeometry.h"
 #include "shell/tags.h"
@@ -23,6 +25,42 @@ namespace {
 // The tools first (850 arrow to 861 cross-hair), then the processing of a spectrum.
 const std::vector<int> kTags = {850, 851, 852, 853, 854, 855, 856, 857, 858, 859, 860, 861,
                                 601, 602, 608, 609, 612, 611, 501};
+
+// A button's face: the tool's cursor image when it has one, else a short title; the menu item's
+// title is its tooltip.
+struct Face {
+  int tag;
+  const char* image;  // in the "cursors" resource folder
+  const char* title;
+};
+const Face kFaces[] = {
+    {850, "", "\u2196"},          {851, "zoom.png", "Zoom"},      {852, "scissors.png", "Cut"},
+    {853, "monitor.png", "Mon"},   {854, "flag.png", "Peak"},      {855, "", "\u2194"},
+    {856, "integral.png", "\u222B"}, {857, "truck.png", "Move"},  {858, "bracket.png", "["},
+    {859, "colorarrow.png", "\u2197"}, {860, "writer.png", "T"},  {861, "crosshair.png", "+"},
+    {601, "", "FT"},               {602, "", "FT\u2026"},         {608, "", "Phase"},
+    {609, "", "\u00B1"},          {612, "", "Base"},              {611, "", "Base\u2026"},
+    {501, "", "Full"},
+};
+
+void Dress(QToolButton* b, int tag) {
+  const MenuTag* m = FindMenuTag(tag);
+  b->setToolTip(m ? QString::fromUtf8(m->title) : QString::number(tag));
+  for (const Face& f : kFaces) {
+    if (f.tag != tag) continue;
+    b->setText(QString::fromUtf8(f.title));
+    if (*f.image) {
+      QIcon icon(QString::fromStdString(ResourceFolder() + "/cursors/" + f.image));
+      if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
+        b->setIcon(icon);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return;
+      }
+    }
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return;
+  }
+}
 
 bool gWanted = false;  // shown by the user, not put away since
 
@@ -42,11 +80,9 @@ class Palette : public QWidget {
     box->setContentsMargins(4, 4, 4, 4);
     for (int tag : kTags) {
       auto* b = new QToolButton(this);
-      const MenuTag* m = FindMenuTag(tag);
-      QString title = m ? QString::fromUtf8(m->title) : QString::number(tag);
-      b->setText(title.remove(QChar(0x2026)));
-      b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      Dress(b, tag);
+      b->setIconSize(QSize(20, 20));
+      b->setMinimumSize(30, 30);
       b->setEnabled(false);
       SetTag(b, tag);
       connect(b, &QToolButton::clicked, this, [tag] {
@@ -55,7 +91,7 @@ class Palette : public QWidget {
       });
       box->addWidget(b);
     }
-    adjustSize();
+    setFixedSize(sizeHint());
     // windowDidUpdate: once per pass of the event loop, before it waits.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
       connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { UpdatePaletteButtons(); });

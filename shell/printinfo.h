@@ -14,6 +14,7 @@
 #include "platform/pagedoutput.h"
 
 struct NMRdocument;
+class QPrinter;
 
 struct PrintInfo {
   std::string paper = "A4";  // page size name, or "Custom"
@@ -57,3 +58,9 @@ void KeepAsSharedPrintInfo(const NMRdocument& doc);
 // The printable part of the document's sheet (sheet less margins); zero without a page set-up
 // or when nothing printable is left.
 PageSize GetAdjustedPageRect(const NMRdocument& doc);
+
+// The paper, orientation, margins and printer of a page set-up given to a Qt printer.
+void ToPrinter(const PrintInfo& info, QPrinter& printer);
+// Gives the document core the page area of fixed-size documents (their page set-up) and the
+// room windows may take on the screen.
+void InstallPageSetupHooks();

@@ -39,8 +39,9 @@ QSize TooltipWindow::sizeFor(const QString& text) const {
   return {metrics.horizontalAdvance(text) + 4, metrics.height()};
 }
 
-void TooltipWindow::setValue(double value) {
-  QString text = NumberText(value);
+void TooltipWindow::setValue(double value) { setText(NumberText(value)); }
+
+void TooltipWindow::setText(const QString& text) {
   label_->setText(text);
   QRect old = geometry();
   QSize size = sizeFor(text);

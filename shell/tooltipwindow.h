@@ -14,6 +14,8 @@ class TooltipWindow : public QWidget {
   TooltipWindow(const QString& text, QPoint point);
   // Shows the number and resizes to it, keeping the horizontal centre and the bottom edge.
   void setValue(double value);
+  // The same with a text (the " x ; y " line that starts an edge drag).
+  void setText(const QString& text);
   // The text; topLeft receives the window's top-left corner.
   QString stringAndPosition(QPoint& topLeft) const;
   QString text() const { return label_->text(); }

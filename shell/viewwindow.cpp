@@ -7,6 +7,7 @@
 #include "document/documenthooks.h"
 #include "document/nmrdocument.h"
 #include "shell/nmrview.h"
+#include "shell/printinfo.h"
 #include "shell/transparentview.h"
 
 ViewWindow::ViewWindow(NMRdocument* doc) : doc_(doc) {
@@ -36,10 +37,9 @@ void ViewWindow::dropDocument() {
 
 QWidget* ViewWindow::contentView() { return view_; }
 
-void ViewWindow::redraw(int mask) {
-  if (mask & 1) view_->update();
-  if (mask & 2) view_->overlay()->update();
-}
+void ViewWindow::redraw(int mask) { view_->refresh(mask); }
+void ViewWindow::drawNow(int mask) { view_->drawNow(mask); }
+void* ViewWindow::mouseView() { return view_; }
 
 void ViewWindow::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 std::string ViewWindow::title() const { return windowTitle().toStdString(); }
@@ -56,7 +56,7 @@ void ViewWindow::setContentRect(const PageRect& r) {
   QScreen* screen = QGuiApplication::primaryScreen();
   double screenHeight = screen ? screen->geometry().height() : 0;
   setGeometry(int(r.x), int(screenHeight - (r.y + r.height)), int(r.width), int(r.height));
-  view_->update();
+  view_->refresh(3);
 }
 
 void ViewWindow::showNow() {
@@ -90,4 +90,6 @@ void InstallShellWindows() {
     return true;
   };
   InstallDocumentHooks(std::move(hooks));
+  InstallViewHooks();
+  InstallPageSetupHooks();
 }

@@ -23,6 +23,8 @@ class ViewWindow : public QWidget, public ShellWindow {
   QWidget* widget() override { return this; }
   QWidget* contentView() override;
   void redraw(int mask) override;
+  void drawNow(int mask) override;
+  void* mouseView() override;
   void close() override { QWidget::close(); }
   void setTitle(const std::string& title) override;
   std::string title() const override;

@@ -87,6 +87,9 @@ Wrapper::~Wrapper() {
 
 void Wrapper::adopt(std::unique_ptr<NMRdocument> doc) {
   owned_ = std::move(doc);
+  // The first drawing settles what opening left pending (the automatic intensity scale): the
+  // form a closing compares with is the settled one, so an untouched document is not saved.
+  if (doc_ && !(doc_->flags & kDocDisposed)) view_->drawNow(1);
   rememberSavedForm();
 }
 
@@ -186,10 +189,9 @@ bool Wrapper::trigger(int tag, bool button) {
   return RunWrapperAction(*doc_, ActionOfTag(tag), {tag, button}, *this);
 }
 
-void Wrapper::redraw(int mask) {
-  if (mask & 1) view_->update();
-  if (mask & 2) view_->overlay()->update();
-}
+void Wrapper::redraw(int mask) { view_->refresh(mask); }
+void Wrapper::drawNow(int mask) { view_->drawNow(mask); }
+void* Wrapper::mouseView() { return view_; }
 
 void Wrapper::setTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
@@ -211,7 +213,7 @@ void Wrapper::setContentRect(const PageRect& r) {
   const QPoint offset = view_->mapToGlobal(QPoint(0, 0)) - geometry().topLeft();
   setGeometry(int(r.x) - offset.x(), int(ScreenHeight() - (r.y + r.height)) - offset.y(),
               int(r.width) + extra.width(), int(r.height) + extra.height());
-  view_->update();
+  view_->refresh(3);
 }
 
 void Wrapper::showNow() {
@@ -278,6 +280,13 @@ void Wrapper::closeEvent(QCloseEvent* event) {
   if (doc_ && doc_->window == this) {
     UnregisterDocument(*doc_);
     doc_->window = nullptr;
+  }
+  if (doc_ && (doc_->flags & kDocDisposed)) {
+    // Disposed by whoever holds it (a document that failed to open), who frees it next: the
+    // window lets go of it now rather than read it when it is deleted.
+    view_->setDoc(nullptr);
+    view_->overlay()->setDoc(nullptr);
+    doc_ = nullptr;
   }
   event->accept();
 }

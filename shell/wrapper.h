@@ -46,6 +46,8 @@ class Wrapper : public QMainWindow, public ShellWindow, public WrapperUI {
   QWidget* widget() override { return this; }
   QWidget* contentView() override { return centralWidget(); }
   void redraw(int mask) override;
+  void drawNow(int mask) override;
+  void* mouseView() override;
   void close() override { QMainWindow::close(); }
   void setTitle(const std::string& title) override;
   std::string title() const override;

@@ -1,6 +1,8 @@
 // The page-layout sheet and the colour panel of document windows, and the hooks that give the
 // document core its windows and page set-up.
 #include <QColorDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -8,8 +10,10 @@
 #include <QPrinter>
 
 #include "document/documenthooks.h"
+#include "document/inputhooks.h"
 #include "document/nmrdocument.h"
 #include "document/saveddocument.h"
+#include "shell/nmrview.h"
 #include "shell/printinfo.h"
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
@@ -17,6 +21,8 @@
 namespace {
 
 QPointer<QColorDialog> gColorPanel;
+
+}  // namespace
 
 void ToPrinter(const PrintInfo& info, QPrinter& printer) {
   if (!info.printer.empty()) printer.setPrinterName(QString::fromStdString(info.printer));
@@ -26,6 +32,8 @@ void ToPrinter(const PrintInfo& info, QPrinter& printer) {
                      QMarginsF(info.margins[0], info.margins[1], info.margins[2], info.margins[3]), QPageLayout::Point);
   printer.setPageLayout(layout);
 }
+
+namespace {
 
 PrintInfo FromPrinter(QPrinter& printer) {
   PrintInfo info;
@@ -67,7 +75,7 @@ void Wrapper::pageLayoutDidEnd(bool ok) {
   if (!ok || !doc_ || (doc_->flags & kDocDisposed)) return;
   doc_->flags &= ~uint16_t(kDocFreeSize);
   AdjustWindow(*doc_);
-  centralWidget()->update();
+  Refresh(*doc_, 3);
   const WrapperHooks& h = ShellHooks();
   if (doc_->drawer && doc_->plan) {
     if (h.updateMiniature)
@@ -101,8 +109,28 @@ void Wrapper::toggleColorPanel(const RGBColor& colour) {
   gColorPanel->raise();
 }
 
+void InstallPageSetupHooks() {
+  // The page area of a fixed-size document: the printable part of its page set-up.
+  TheInputHooks().getAdjustedPageRect = [](NMRdocument& doc) {
+    const PageSize size = GetAdjustedPageRect(doc);
+    return PageRect{0, 0, size.width, size.height};
+  };
+  // The room a window may take, screen points with the origin at the bottom-left; the palette's
+  // strip is left out by whoever installed a narrower one.
+  if (!TheInputHooks().availableSpace)
+    TheInputHooks().availableSpace = [](const PageRect&) {
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      if (!screen) return PageRect{};
+      const QRect all = screen->geometry(), room = screen->availableGeometry();
+      return PageRect{double(room.x()), double(all.height() - (room.y() + room.height())), double(room.width()),
+                      double(room.height())};
+    };
+}
+
 void InstallWrapperWindows() {
   Hooks().createWindow = CreateWrapperWindow;
+  InstallViewHooks();
+  InstallPageSetupHooks();
   Hooks().delayedRefresh = DelayedRefresh;
   // Until the application opens files itself, reverting opens the data set in a new window.
   if (!ShellHooks().processFile) ShellHooks().processFile = [](const std::string& path) { OpenWrapperWindow(path); };

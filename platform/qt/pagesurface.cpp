@@ -31,6 +31,16 @@ PageSurface::PageSurface(QWidget* parent) : QWidget(parent) {
   overlayView_->setGeometry(rect());
 }
 
+void PageSurface::setOverlayView(QWidget* view) {
+  if (!view || view == overlayView_) return;
+  delete overlayView_;
+  overlayView_ = view;
+  view->setParent(this);
+  view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view->setGeometry(rect());
+  view->show();
+}
+
 void PageSurface::setZoom(double zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;

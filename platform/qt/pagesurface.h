@@ -29,6 +29,9 @@ class PageSurface : public QWidget {
   void drawNow(int mask);
 
   QWidget* overlay() const { return overlayView_; }
+  // Puts another widget in place of the overlay child (it draws itself; refresh and drawNow
+  // update it as they would the overlay painter's). The surface owns it.
+  void setOverlayView(QWidget* view);
   // How often the cache was drawn (tests, benchmarks).
   int pageRenders() const { return renders_; }
   const QImage& cachedImage() const { return cache_; }

@@ -355,3 +355,73 @@ TEST(ToolHooks, KeysReachTheToolsThroughTheirHooks) {
   EXPECT_NEAR(p.ppm[0], 5, t.pointPpm());
   InstallInputHooks(std::move(previous));
 }
+
+namespace {
+TEST(ToolMarks, OptionMarksIntensityAndBothKeysMarkBothAxes) {
+  ToolDocument t;
+  const Layout& L = t.main();
+  const double y0 = L.box.y + 20, y1 = L.box.y + 60;
+  const double tolerance = 1.5 * (DocYtoppm(L, y1 + 1) - DocYtoppm(L, y1));
+  t.drag(kToolArrow, ViewAt(*t, 6, y0), {ViewAt(*t, 6, y1)}, kOptionKey);
+  EXPECT_TRUE(t->xMarks.empty());
+  ASSERT_EQ(t->yMarks.size(), 1u);
+  EXPECT_NEAR(t->yMarks[0], DocYtoppm(L, y1), std::fabs(tolerance));
+
+  // Both keys: the x mark stays where the click was, the new y mark follows the pointer.
+  t->yMarks.clear();
+  t.drag(kToolArrow, ViewAt(*t, 4, y0), {ViewAt(*t, 3, y1)}, kCommandKey | kOptionKey);
+  ASSERT_EQ(t->xMarks.size(), 1u);
+  EXPECT_NEAR(t->xMarks[0], 4, t.pointPpm());
+  ASSERT_EQ(t->yMarks.size(), 1u);
+  EXPECT_NEAR(t->yMarks[0], DocYtoppm(L, y1), std::fabs(tolerance));
+  EXPECT_EQ(t->selectionState, 0);
+}
+
+TEST(ToolBand, FastSelectionSelectsTheNotesInsideOrMakesTheBandValid) {
+  ToolDocument t;
+  global->flags |= kPrefFastSelection;
+  Note* note = ProgrammaticNote(*t, NoteBytes{'H', 'i'});
+  ASSERT_TRUE(note);
+  const double x = PpmToDocX(t.main(), 5);
+  const int16_t top = 100, left = static_cast<int16_t>(x);
+  note->rect = {top, left, static_cast<int16_t>(top + 12), static_cast<int16_t>(left + 20)};
+  note->flags |= kNoteDrawn;
+  t.main().mode |= kModeNotes;
+  const double y = t.main().box.y + 30;
+  t.drag(kToolArrow, ViewAt(*t, 7, y), {ViewAt(*t, 2, y)});
+  EXPECT_TRUE(note->has(kNoteSelected));
+  EXPECT_EQ(t->selectionState, 2);
+  t.drag(kToolArrow, ViewAt(*t, 1, y), {ViewAt(*t, 0, y)});  // no note there
+  EXPECT_FALSE(note->has(kNoteSelected));
+  EXPECT_EQ(t->selectionState, 1);
+}
+
+TEST(ToolBand, MonitorAndInfoToolsHandTheirSelectionOn) {
+  ToolDocument t;
+  int monitored = 0;
+  std::vector<std::pair<std::string, PagePoint>> tips;
+  ToolHooks hooks;
+  hooks.monitorSelection = [&](NMRdocument&) { ++monitored; };
+  hooks.createTooltip = [&](NMRdocument&, const std::string& text, PagePoint at) { tips.emplace_back(text, at); };
+  ToolHooks previous = InstallToolHooks(hooks);
+  const double y = t.main().box.y + 30;
+  t.drag(kToolMonitor, ViewAt(*t, 7, y), {ViewAt(*t, 5, y)});
+  EXPECT_EQ(monitored, 1);
+  EXPECT_EQ(t->selectionState, 0);
+
+  t.drag(kToolDistance, ViewAt(*t, 7, y), {ViewAt(*t, 5, y)});
+  ASSERT_EQ(tips.size(), 1u);
+  t->selectionState = 1;  // the read-out of the band just processed
+  EXPECT_EQ(tips[0].first, InfoString(*t, 0, 0).value_or("none"));
+  EXPECT_NEAR(tips[0].second.x, ViewAt(*t, 6, y).x, 2 * t->zoom);  // the band's centre
+  // The info tool chosen with a band up: a distance arrow and its text instead, the tool stays.
+  const size_t notes = t->notes.size();
+  gTool = kToolArrow;
+  t.select(7.0, 6.0);
+  SetTool(*t, kToolDistance);
+  EXPECT_EQ(t->notes.size(), notes + 2);
+  EXPECT_EQ(gTool, kToolArrow);
+  EXPECT_EQ(tips.size(), 1u);
+  InstallToolHooks(std::move(previous));
+}
+}  // namespace

@@ -3,6 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTimer>
 #include <QMimeDatabase>
 
 #include <cstdlib>
@@ -17,6 +24,7 @@
 #include "shell/openpanel.h"
 #include "shell/processfile.h"
 #include "tests/shell/openingfixture.h"
+#include "tests/shell/shelltest.h"
 
 using namespace opening;
 
@@ -196,4 +204,45 @@ TEST(AppDelegateOpenPanel, BackupNames) {
   for (const Case& c : {Case{"1.vosk.back", true}, Case{"x.back", true}, Case{"x.back.back", false},
                         Case{"x.backup", false}, Case{"x.vosk", false}, Case{".back", true}})
     EXPECT_EQ(IsBackupName(c.name), c.backup) << c.name;
+}
+
+// The panel at launch has its title; "Open" on a folder selected in the list opens the data set
+// the folder is, instead of going into it; a file selected opens in mode 1.
+TEST(AppDelegateOpenPanel, ChoosesFoldersAndFiles) {
+  EnsureApplication();
+  OpeningScope s;
+  WriteExperiment(s.path("1"));
+  WriteExperiment(s.path("2"));
+  auto choose = [&](const std::string& in, const std::string& name) {
+    ShowOpenPanel(nullptr, true);
+    auto* panel = qobject_cast<QFileDialog*>(OpenPanel());
+    EXPECT_TRUE(panel);
+    if (!panel) return;
+    EXPECT_EQ(panel->windowTitle(), "Select a Spectrum to Open");
+    // The list fills in the background: choose once it shows the folder.
+    auto* model = panel->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(model);
+    QEventLoop loaded;
+    const QString folder = QString::fromStdString(in);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loaded, [&](const QString& path) {
+      if (path == folder) loaded.quit();
+    });
+    QTimer::singleShot(3000, &loaded, &QEventLoop::quit);
+    panel->setDirectory(folder);
+    loaded.exec();
+    // A click on the entry in the list.
+    const QModelIndex entry = panel->proxyModel()->mapFromSource(model->index(QString::fromStdString(s.path(name))));
+    for (auto* view : panel->findChildren<QAbstractItemView*>())
+      if (view->isVisible() && view->objectName() == "treeView")
+        view->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    static_cast<QDialog*>(panel)->accept();  // the "Open" button
+    EndOfEvent();
+  };
+  choose(s.dir.path(), "1");
+  ASSERT_EQ(gDocuments.size(), 1u);
+  EXPECT_EQ(gDocuments.front()->fid->file, s.path("1/fid"));
+  EXPECT_FALSE(OpenPanel()) << "the panel went";
+  choose(s.path("2"), "2/fid");
+  ASSERT_EQ(gDocuments.size(), 2u);
+  EXPECT_EQ(TheRecentFiles().paths.front(), s.path("2/fid"));
 }

@@ -13,6 +13,8 @@
 
 #include "core/noterecord.h"
 #include "document/documenthooks.h"
+#include "document/inputhooks.h"
+#include "document/toolhooks.h"
 #include "document/nmrdocument.h"
 #include "document/page.h"
 #include "document/pagecommands.h"
@@ -35,6 +37,8 @@ class ViewFixture : public testing::Test {
   void SetUp() override {
     EnsureApplication();
     previous_ = Hooks();
+    previousInput_ = TheInputHooks();
+    previousTools_ = TheToolHooks();
     InstallShellWindows();
     previousBitmap_ = InstallBitmapMaker(MakeQtBitmap);
   }
@@ -42,6 +46,8 @@ class ViewFixture : public testing::Test {
     if (window) window->QWidget::close();
     EndOfEvent();
     InstallDocumentHooks(previous_);
+    InstallInputHooks(previousInput_);
+    InstallToolHooks(previousTools_);
     InstallBitmapMaker(previousBitmap_);
   }
   // Opens a shared data set; null (the test skips) when it is absent.
@@ -76,6 +82,8 @@ class ViewFixture : public testing::Test {
  private:
   TempDir dir_;
   DocumentHooks previous_;
+  InputHooks previousInput_;
+  ToolHooks previousTools_;
   BitmapMaker previousBitmap_;
 };
 
@@ -245,6 +253,10 @@ TEST_F(ViewFixture, PrintsEveryPageAndComesBack) {
   EXPECT_EQ(doc.flags & kDocPrinting, 0);
   EXPECT_EQ(services->alerts.size(), freeSize ? 1u : 0u);
   if (freeSize) EXPECT_EQ(services->alerts[0].title, "Window Switched from Free Size to Printable Size");
+  // The document is fixed-size now: printing again asks nothing.
+  ASSERT_TRUE(window->view()->printOn(PrinterDevice(printer)));
+  EXPECT_FALSE(doc.flags & kDocFreeSize);
+  EXPECT_EQ(services->alerts.size(), freeSize ? 1u : 0u);
   QProcess info;
   info.start("pdfinfo", {QString::fromStdString(dir.file("pages.pdf"))});
   if (!info.waitForFinished(20000)) GTEST_SKIP() << "pdfinfo is not available";

@@ -207,3 +207,27 @@ TEST_F(WrapperSaved, AFailedSaveAlertsKeepsTheWindowAndTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved document only a newer version can read: the data set does not open, the window made
+// for it goes again with nothing left behind.
+TEST_F(WrapperSaved, ADocumentForANewerVersionLeavesNoWindow) {
+  QPointer<Wrapper> w = open();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->trigger(115));
+  EXPECT_TRUE(closeSaying(*w, CloseAnswer::Cancel));
+  std::optional<PValue> plist = ReadPlistFile(saved.string());
+  ASSERT_TRUE(plist);
+  plist->set("! read with version", PValue::Integer(1000000));
+  ASSERT_TRUE(WritePlistFile(saved.string(), *plist));
+  const size_t before = gDocuments.size();
+  EXPECT_FALSE(open());
+  EndOfEvent();
+  ASSERT_EQ(services->alerts.size(), 1u);
+  EXPECT_EQ(services->alerts[0].title, "This file requires another version of Vosk");
+  EXPECT_EQ(gDocuments.size(), before);
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<Wrapper*>(top)) << "a window is left";
+}
+
+}  // namespace
