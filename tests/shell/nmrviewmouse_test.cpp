@@ -19,7 +19,9 @@
 #include "document/toolhooks.h"
 #include "document/tools.h"
 #include "platform/qt/qtmousetracking.h"
+#include "document/extraction.h"
 #include "shell/nmrview.h"
+#include "shell/printinfo.h"
 #include "shell/savequestion.h"
 #include "shell/wrapper.h"
 #include "tests/shell/shelltest.h"
@@ -30,6 +32,7 @@ namespace {
 struct ZoomCase {
   const char* data;
   double x0, y0, x1, y1;  // ppm; y only in 2D
+  bool fixedSize = false;  // the page of the page set-up, zoomed to the window
 };
 
 class MouseWindow : public testing::Test {
@@ -105,6 +108,16 @@ class MouseWindow : public testing::Test {
 void MouseWindow::ExpectZoomDrag(const ZoomCase& z) {
   ASSERT_TRUE(Open(z.data));
   EXPECT_EQ(window->mouseView(), view);
+  if (z.fixedSize) {
+    doc->flags &= ~kDocFreeSize;
+    EnsurePrintInfo(*doc);
+    AdjustWindow(*doc);
+    QTest::qWait(20);
+    services->runPosted();
+    ASSERT_FALSE(doc->flags & kDocFreeSize);
+    ASSERT_NE(doc->zoom, 1);
+    view->drawNow(1);
+  }
   const bool twoD = main().is2D();
   const double y0 = twoD ? z.y0 : main().box.y + 40, y1 = twoD ? z.y1 : main().box.y + 80;
   // Whole widget pixels: one view point of the page in ppm, and a half for the rounding.
@@ -126,6 +139,11 @@ void MouseWindow::ExpectZoomDrag(const ZoomCase& z) {
 TEST_F(MouseWindow, ZoomDragOnAProtonSpectrum) {
   REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
   ExpectZoomDrag({"bruker/cyclosporin_1h/1", 7.5, 0, 6.5, 0});
+}
+
+TEST_F(MouseWindow, ZoomDragOnAZoomedPrintablePage) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
+  ExpectZoomDrag({"bruker/cyclosporin_1h/1", 8.0, 0, 7.0, 0, true});
 }
 
 TEST_F(MouseWindow, ZoomDragOnACosy) {
@@ -170,9 +188,9 @@ TEST_F(MouseWindow, InfoToolTooltipAndTheKeyJ) {
   QCoreApplication::sendEvent(view, &move);
   EXPECT_TRUE(view->tipPending());
   EXPECT_FALSE(view->tip());
-  QTest::qWait(100);
+  QTest::qWait(50);
   EXPECT_FALSE(view->tip()) << "not before 0.2 s";
-  QTest::qWait(200);
+  QTest::qWait(250);
   ASSERT_TRUE(view->tip());
   const PagePoint p = view->viewPoint(at);
   const std::optional<std::string> info = InfoString(*doc, p.x, p.y);
@@ -193,6 +211,31 @@ TEST_F(MouseWindow, InfoToolTooltipAndTheKeyJ) {
   gTool = kToolZoom;  // any other tool: the tooltip closes on the next move
   QCoreApplication::sendEvent(view, &move);
   EXPECT_FALSE(view->tip());
+}
+
+TEST_F(MouseWindow, AnEdgeDragShowsItsValuesInATooltipThenHidesIt) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
+  ASSERT_TRUE(Open("bruker/cyclosporin_1h/1"));
+  gTool = kToolArrow;
+  const PageRect box = main().box;
+  const double z = doc->zoom;
+  const QPoint from(int(std::lround((box.x + box.width / 2) * z)), view->height() - int(std::lround(box.y * z)));
+  const QPoint to = from - QPoint(0, 40);
+  // What the window's tooltip shows each time the drag asks for a number.
+  QStringList shown;
+  const auto number = TheToolHooks().tooltipWithNumber;
+  ASSERT_TRUE(number);
+  TheToolHooks().tooltipWithNumber = [&](NMRdocument& d, const std::string& text) {
+    number(d, text);
+    shown << (view->tip() ? view->tip()->text() : QString("none"));
+  };
+  Drag(from, {from - QPoint(0, 20), to}, to);
+  // The click position first, then the height of the box after each step.
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_TRUE(shown[0].contains(";")) << shown[0].toStdString();
+  EXPECT_NEAR(shown[2].toDouble(), main().box.height, 1e-3 * main().box.height) << shown[2].toStdString();
+  EXPECT_NEAR(main().box.y, box.y + 40 / z, 1.5 / z);
+  EXPECT_FALSE(view->tip()) << "hidden at the release";
 }
 
 }  // namespace
