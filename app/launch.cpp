@@ -8,6 +8,7 @@
 
 #include "core/preferences.h"
 #include "crosspeaks/crosspeaks.h"
+#include "document/guest.h"
 #include "document/molecules.h"
 #include "document/tools.h"
 #include "platform/userdefaults.h"
@@ -42,6 +43,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallSimulationHooks();
   InstallPictureAndMoleculeHooks();
   InstallToolInputHooks();
+  InstallGuestHooks();
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();

@@ -60,7 +60,9 @@ bool MakeWindow(const Spectrum& s, const FTOptions& o, int d, int64_t P0, int64_
     return false;
   }
   const float base = 32.0f / static_cast<float>(P0);
-  for (int64_t k = 0; k < L; ++k) wR[k] = (o.flags & kFTQuadrature) && (k & 1) ? -base : base;
+  std::fill(wR.begin(), wR.end(), base);
+  if (o.flags & kFTQuadrature)
+    for (int64_t k = 1; k < L; k += 2) wR[k] = -base;
   if (o.flags & kFTApplyWeights) {
     const NMRFrame& f = s.frame[d];
     const double sw = static_cast<double>(f.range) * f.MHz;  // Hz
@@ -239,9 +241,7 @@ struct Road {
   int64_t equations = 0, order = 0, known = 0;
   const float* wR = nullptr;
   const float* wI = nullptr;
-  // The phase: its factors made once for many vectors, or turned a run at a time for one.
-  const PhaseRotation* rotation = nullptr;
-  const double* phase = nullptr;
+  const PhaseRotation* rotation = nullptr;  // the phase (none: no phase to apply)
   const float* srcR = nullptr;
   const float* srcI = nullptr;
   float* dstR = nullptr;  // the new arrays, or the data themselves in place
@@ -292,15 +292,16 @@ void MakeVector(const Road& r, WorkerSpace& w, int block, const float* sR, const
     FillVector<2>(r.plan, block, sR, sI, a, a + 1);
   }
   w.area->Transform();
+  if (r.rotation && !r.realFT) {
+    r.rotation->Apply(a, dR, dI);
+    return;
+  }
   for (int64_t k = 0; k < N; ++k) {
     dR[k] = a[2 * k];
     dI[k] = a[2 * k + 1];
   }
   if (r.realFT) RealFT(dR, dI, N);
-  if (r.rotation)
-    r.rotation->Apply(dR, dI);
-  else if (r.phase)
-    PhaseMatrix(dR, dI, N, r.phase, 1, 1);
+  if (r.rotation) r.rotation->Apply(dR, dI);
 }
 
 // The work is cut into items: one vector when the dimension is the fastest one, else one group
@@ -501,22 +502,19 @@ void RunEngine(Spectrum& s, FTOptions& o) {
   // right after its FFT: the rotation that re-applying it to the whole spectrum afterwards would
   // make, where the transform's conjugate mark reverses its sign.
   PhaseRotation rotation;
-  double phase[2] = {0, 0};
   bool phased = false;
   if (r.transform && !(o.flags & kFTMagnitude) && !(s.flags & kSpecMagnitude)) {
     const NMRFrame& f = s.frame[d];
     const double shift = deleteFirst ? 0 : static_cast<double>(f.timeshift);
+    double phase[2];
     phase[0] = -static_cast<double>(f.ph[0]);
     phase[1] = -(static_cast<double>(f.ph[1]) + 2 * M_PI * shift);
     phased = std::fabs(phase[0]) >= 1e-6 || std::fabs(phase[1]) >= 1e-6;
-    if (phased && outVectors == 1)
-      r.phase = phase;
-    else if (phased && rotation.Make(N, phase))
-      r.rotation = &rotation;
-    else if (phased) {
+    if (phased && !rotation.Make(N, phase, outVectors == 1)) {
       AlertMemory();
       return;
     }
+    if (phased) r.rotation = &rotation;
   }
 
   std::vector<float> newR, newI;
@@ -527,10 +525,8 @@ void RunEngine(Spectrum& s, FTOptions& o) {
     r.dstI = s.Idata.data();
   } else {
     try {
-      ReserveLargeArray(newR, static_cast<size_t>(outVectors * N));
-      ReserveLargeArray(newI, static_cast<size_t>(outVectors * N));
-      newR.resize(static_cast<size_t>(outVectors * N));
-      newI.resize(static_cast<size_t>(outVectors * N));
+      MakeLargeArray(newR, static_cast<size_t>(outVectors * N));
+      MakeLargeArray(newI, static_cast<size_t>(outVectors * N));
     } catch (const std::exception&) {
       AlertMemory();
       return;

@@ -175,13 +175,17 @@ constexpr int64_t kColumnRun = 256;
 
 }  // namespace
 
-bool PhaseRotation::Make(int64_t n, const double delta[2]) {
+bool PhaseRotation::Make(int64_t n, const double delta[2], bool once) {
   n_ = n;
   kind_ = kNone;
   c_.clear();
   s_.clear();
   if (n <= 0) return true;
   if (std::fabs(delta[1]) > 1e-4) {
+    a0_ = delta[0];
+    step_ = delta[1] / n;
+    kind_ = kLinear;
+    if (once) return true;
     try {
       c_.resize(static_cast<size_t>(n));
       s_.resize(static_cast<size_t>(n));
@@ -209,6 +213,29 @@ bool PhaseRotation::Make(int64_t n, const double delta[2]) {
 
 void PhaseRotation::Apply(float* R, float* I, int64_t stride, int64_t j0, int64_t j1) const {
   if (kind_ == kNone || j1 <= j0) return;
+  if (kind_ == kLinear && c_.empty()) {
+    // Made once: the factors a run at a time.
+    constexpr int64_t kRun = RotationFactors::kRun;
+    RotationFactors factors(a0_, step_);
+    float c[kRun], s[kRun];
+    for (int64_t k0 = 0; k0 < n_; k0 += kRun) {
+      const int64_t m = std::min(kRun, n_ - k0);
+      factors.Next(m, c, s);
+      if (stride == 1)
+        Rotate(R + k0, I + k0, m, 1, c, s);
+      else
+        for (int64_t k = 0; k < m; ++k) {
+          float* rk = R + (k0 + k) * stride;
+          float* ik = I + (k0 + k) * stride;
+          for (int64_t j = j0; j < j1; ++j) {
+            const float re = rk[j], im = ik[j];
+            rk[j] = re * c[k] - im * s[k];
+            ik[j] = re * s[k] + im * c[k];
+          }
+        }
+    }
+    return;
+  }
   if (kind_ == kLinear) {
     if (stride == 1) {
       Rotate(R, I, n_, 1, c_.data(), s_.data());
@@ -248,6 +275,45 @@ void PhaseRotation::Apply(float* R, float* I, int64_t stride, int64_t j0, int64_
       const float re = rk[j], im = ik[j];
       rk[j] = re * cf - im * sf;
       ik[j] = re * sf + im * cf;
+    }
+  }
+}
+
+void PhaseRotation::Apply(const float* a, float* R, float* I) const {
+  const int64_t n = n_;
+  if (kind_ == kLinear && c_.empty()) {
+    constexpr int64_t kRun = RotationFactors::kRun;
+    RotationFactors factors(a0_, step_);
+    float c[kRun], s[kRun];
+    for (int64_t k0 = 0; k0 < n; k0 += kRun) {
+      const int64_t m = std::min(kRun, n - k0);
+      factors.Next(m, c, s);
+      for (int64_t k = 0; k < m; ++k) {
+        const float re = a[2 * (k0 + k)], im = a[2 * (k0 + k) + 1];
+        R[k0 + k] = re * c[k] - im * s[k];
+        I[k0 + k] = re * s[k] + im * c[k];
+      }
+    }
+  } else if (kind_ == kLinear) {
+    const float* c = c_.data();
+    const float* s = s_.data();
+    for (int64_t k = 0; k < n; ++k) {
+      const float re = a[2 * k], im = a[2 * k + 1];
+      R[k] = re * c[k] - im * s[k];
+      I[k] = re * s[k] + im * c[k];
+    }
+  } else if (kind_ == kConstant) {
+    const float cf = c0_, sf = s0_;
+    for (int64_t k = 0; k < n; ++k) {
+      const float re = a[2 * k], im = a[2 * k + 1];
+      R[k] = re * cf - im * sf;
+      I[k] = re * sf + im * cf;
+    }
+  } else {
+    const float sign = kind_ == kNegate ? -1.0f : 1.0f;
+    for (int64_t k = 0; k < n; ++k) {
+      R[k] = sign * a[2 * k];
+      I[k] = sign * a[2 * k + 1];
     }
   }
 }

@@ -23,10 +23,13 @@ void PhaseMatrix(float* R, float* I, int64_t n, const double delta[2], int64_t s
 // once, with the same result.
 class PhaseRotation {
  public:
-  // False when there is no room for the factors.
-  bool Make(int64_t n, const double delta[2]);
+  // False when there is no room for the factors. For one vector (once) no factors are kept:
+  // they are made a run at a time as it is turned.
+  bool Make(int64_t n, const double delta[2], bool once = false);
   // Turns one vector of n points.
   void Apply(float* R, float* I) const { Apply(R, I, 1, 0, 1); }
+  // Turns the n points held interleaved in a (real and imaginary value side by side) into R, I.
+  void Apply(const float* a, float* R, float* I) const;
   // Turns the columns j0 .. j1-1 of a block of n points of stride values each.
   void Apply(float* R, float* I, int64_t stride, int64_t j0, int64_t j1) const;
   bool Turns() const { return kind_ != kNone; }
@@ -35,6 +38,7 @@ class PhaseRotation {
   enum Kind { kNone, kNegate, kConstant, kLinear } kind_ = kNone;
   int64_t n_ = 0;
   float c0_ = 1, s0_ = 0;
+  double a0_ = 0, step_ = 0;  // a first-order phase made a run at a time
   std::vector<float> c_, s_;
 };
 

@@ -123,6 +123,11 @@ void OpenUfo();
 NMRdocument* HitReplica();
 void ForgetHitReplica(const NMRdocument& doc);
 
+// ---- hooks ----
+// The keys ("*", "/" and the arrows on the first guest), extraction, the overlay's outline of the
+// replica boxes and the tools' drags of boxes and stacking offsets reach the guests (at launch).
+void InstallGuestHooks();
+
 // ---- drawing ----
 // Draws the guests into the page being drawn: overlays in every inset, and with withReplicas the
 // replica boxes. resolution as for DrawSpectrum.

@@ -68,7 +68,7 @@ std::optional<std::pair<int, std::string>> GuestLink(const std::string& hostPath
 GuestList GuestFromProperty(const PValue& links, NMRdocument& host, bool& owned, int* dropped) {
   GuestList guests;
   int failed = 0;
-  owned = links.size() > 20;
+  owned = owned || links.size() > 20;
   const std::string hostPath = DocumentPath(host);
   for (const PValue& link : links.elements()) {
     const std::string* sub = link.stringFor("sub-path");

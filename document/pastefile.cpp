@@ -4,9 +4,14 @@
 #include <system_error>
 
 #include "document/clipboard.h"
+#include "document/documenthooks.h"
+#include "document/guest.h"
+#include "document/inputhooks.h"
 #include "document/nmrdocument.h"
 #include "document/pasteitems.h"
+#include "document/tool.h"
 #include "import/detect.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -58,15 +63,46 @@ bool CanBeGuest(const std::string& path) {
   return format != kFormatUnknown && format != kFormatFrontDocument && format != kFormatCrossPeaks;
 }
 
+namespace {
+
+// Opened for the host, the data set becomes an overlay the host owns; on a container of replica
+// boxes it becomes a box (as a saved container brings its boxes back). An open document that
+// already shows it gets a box through AddGuest.
+bool AddDroppedGuest(NMRdocument& doc, OpenedDocument opened) {
+  if (!opened.doc || opened.doc == &doc) return false;
+  // Already shown by one of its guests.
+  Dossier shown;
+  shown.file = shown.path = DocumentPath(*opened.doc);
+  if (FillDossier(shown) == 0 && IsDocumentOpen(doc, shown) != 0) return false;
+  if (!opened.made) return AddGuest(doc, *opened.doc) == 1;
+  AdoptGuest(doc, std::move(opened.made));
+  if (doc.flags & kDocReplicaContainer) {
+    Guest& g = *doc.guests->front();
+    g.replica = 1;
+    g.verticalOffset = g.horizontalOffset = 40;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PasteFileURL(NMRdocument& doc, const PageRect* drop, const PasteboardFlavour& f) {
   const std::optional<std::string> path = LocalFilePath(std::string_view(reinterpret_cast<const char*>(f.data.data()), f.data.size()));
   if (!path || !CanBeGuest(*path)) return false;
   if (drop) {
+    // Notes made while the file opens (a dropped picture or molecule) go where it was dropped.
     Note place;
     PageRect remembered = *drop;
     SetNotePosition(place, 1, &remembered, doc);
   }
-  // Opening the file as a guest comes with the guests of documents.
-  (void)doc;
-  return false;
+  SetCursor(30);
+  const uint16_t pasting = doc.flags & kDocPasting;
+  doc.flags |= kDocPasting;
+  const size_t notes = doc.notes.size();
+  bool added = AddDroppedGuest(doc, ProcessGuestFile(*path, 0, &doc));
+  added |= doc.notes.size() != notes;
+  doc.flags = static_cast<uint16_t>((doc.flags & ~kDocPasting) | pasting);
+  hook::SetToolCursor(gTool);
+  if (added) Refresh(doc, 3);
+  return added;
 }

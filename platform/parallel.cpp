@@ -16,9 +16,13 @@ using Body = std::function<void(int64_t, int64_t, int)>;
 // True on the pool's own threads: a ParallelFor from inside a body runs where it is called.
 thread_local bool tInPool = false;
 
+// Read once: the standard library asks the system each time.
 int Cores() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
+  static const int cores = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
+  }();
+  return cores;
 }
 
 // One job at a time: the caller takes part as worker 0, up to `helpers_` pool threads join as

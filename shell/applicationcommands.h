@@ -20,8 +20,9 @@ void OpenCommand(QWidget* window);
 // Quit: each document window is asked in turn (changed documents through their save question);
 // false, and nothing more closed, when one of them stays open. Otherwise the event loop ends.
 bool QuitVosk();
-// Quit with nobody to answer (the session ends the program): no question and no alert waits; a
-// changed document that can be saved is saved, one that cannot is closed. Always ends the loop.
+// Quit with nobody to answer (SIGTERM): no question and no alert waits, and nothing is written
+// beside the data (a signal is no time to replace files); the windows close as with "Don't Save".
+// Always ends the loop.
 void QuitUnattended();
 // True once a quit has been decided.
 bool Quitting();

@@ -1,11 +1,12 @@
-// Quitting: through the document windows' save questions when a person asks, without any
-// question when the session ends the program.
+// Quitting: through the document windows' save questions when a person asks; when the program is
+// told to end (SIGTERM), without any question and without writing anything.
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "core/preferences.h"
 #include "platform/services.h"
 #include "shell/applicationcommands.h"
 #include "shell/savequestion.h"
@@ -65,8 +66,11 @@ void FinishUnattended(int attempts) {
     QTimer::singleShot(20, qApp, [attempts] { FinishUnattended(attempts - 1); });
     return;
   }
-  CloseWrappersAnswering(CloseAnswer::Save);
-  CloseWrappersAnswering(CloseAnswer::DontSave);  // what could not be saved
+  // Nothing is written on the way out: automatic saving is held back while the windows close.
+  const uint32_t autoSaving = global ? global->flags & kPrefAutoSaving : 0;
+  if (global) global->flags &= ~uint32_t(kPrefAutoSaving);
+  CloseWrappersAnswering(CloseAnswer::DontSave);
+  if (global) global->flags |= autoSaving;
   QCoreApplication::quit();
 }
 

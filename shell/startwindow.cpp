@@ -1,8 +1,10 @@
 #include "shell/startwindow.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 
 #include "shell/applicationmenus.h"
 #include "shell/openpanel.h"
@@ -22,6 +24,8 @@ QWidget* ShowStartWindow(bool showPanel) {
     label->setAlignment(Qt::AlignCenter);
     gStartWindow->setCentralWidget(label);
     gStartWindow->resize(480, 320);
+    if (QScreen* screen = QGuiApplication::primaryScreen())  // clear of the palette in its corner
+      gStartWindow->move(screen->availableGeometry().center() - gStartWindow->rect().center());
     AddApplicationMenus(gStartWindow);
   }
   gStartWindow->show();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/hugepages.h"
 #include "platform/imagepdf.h"
 #include "platform/numtext.h"
 #include "platform/pagedoutput.h"
@@ -30,4 +31,5 @@ void InstallQtPlatform() {
   });
   // Qt sets the locale from the environment when it starts; numbers stay in the C form.
   SetProcessNumericLocaleC();
+  KeepArraysForReuse();
 }

@@ -14,6 +14,8 @@
 #include "document/nmrdocument.h"
 #include "platform/plist.h"
 #include "platform/qt/qtplatform.h"
+#include "platform/services.h"
+#include "shell/applicationcommands.h"
 #include "platform/userdefaults.h"
 #include "shell/palette.h"
 #include "shell/wrapper.h"
@@ -86,5 +88,40 @@ TEST(AppDelegateQuit, CtrlQAsksForChangedDocuments) {
   EXPECT_EQ(written.boolForKey("iDashboard_FromStart"), std::optional<bool>(true));
   EXPECT_TRUE(written.hasKey("iDashboard_TopLeft")) << "the shown palette's corner";
   EXPECT_FALSE(written.hasKey("iFormats"));
+  delete app;
+}
+
+// Told to end (SIGTERM) while an alert waits and a changed document would be saved automatically:
+// the alert goes, no question is asked, nothing is written and the program ends.
+TEST(AppDelegateQuit, TerminationNeitherAsksNorWrites) {
+  const std::string relative = "bruker/cyclosporin_1h/1";
+  REQUIRE_SHARED_DATA(relative);
+  TempDir home, data;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const std::filesystem::path copy = std::filesystem::path(data.path()) / "1";
+  std::filesystem::copy(SharedDataPath(relative), copy, std::filesystem::copy_options::recursive);
+  static int argc = 1;
+  static char name[] = "vosk";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  InstallQtPlatform();
+  ASSERT_TRUE(LaunchVosk({QString::fromStdString(copy.string())}));
+  WaitFor([] { return gFrontDocument != nullptr; });
+  ASSERT_TRUE(gFrontDocument);
+  global->flags |= kPrefAutoSaving;
+  NMRdocument* doc = gFrontDocument;
+  doc->selection.left = 7.5f;
+  doc->selection.right = 6.5f;
+  ASSERT_EQ(CreateIntegral(*doc, true), 0);
+  QTimer::singleShot(100, [] {
+    QTimer::singleShot(100, [] { QuitUnattended(); });  // the signal arrives during the alert
+    RunSimpleAlert("Busy", "an alert nobody answers");
+  });
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(app->exec(), 0);
+  FinishVosk();
+  EXPECT_FALSE(std::filesystem::exists(copy / "plist.vosk"));
+  EXPECT_TRUE(global->has(kPrefAutoSaving)) << "the preference itself is kept";
   delete app;
 }

@@ -8,6 +8,7 @@
 
 #include "core/autophase.h"
 #include "core/ftengine.h"
+#include "core/phase.h"
 #include "platform/parallel.h"
 #include "tests/core/spectrallines.h"
 #include "tests/core/synthetic.h"
@@ -145,4 +146,41 @@ TEST(ThreadedRoad, PlaneAutophaseAsOnOneThread) {
   }
   EXPECT_EQ(AutophasePlane(many), 1);
   ExpectSamePoints(one, many);
+}
+
+// A large matrix is turned in pieces on several threads: each point as when its vector is turned
+// on its own, along the fastest dimension (blocks) and across it (runs of columns).
+TEST(ThreadedRoad, LargeMatricesPhasedAsVectorByVector) {
+  constexpr int64_t kN = 1000, kVectors = 300;
+  std::vector<float> R(kN * kVectors), I(kN * kVectors);
+  uint32_t seed = 5;
+  for (size_t k = 0; k < R.size(); ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    R[k] = float(seed >> 8) / 65536.0f - 128;
+    I[k] = float(seed >> 12) / 4096.0f - 128;
+  }
+  const double linear[2] = {0.7, -2.9}, constant[2] = {1.1, 0};
+  for (const double* delta : {linear, constant}) {
+    // Blocks: kVectors vectors of kN points one after the other.
+    std::vector<float> wholeR = R, wholeI = I, eachR = R, eachI = I;
+    PhaseMatrix(wholeR.data(), wholeI.data(), kN, delta, 1, kVectors);
+    for (int64_t v = 0; v < kVectors; ++v) PhaseMatrix(eachR.data() + v * kN, eachI.data() + v * kN, kN, delta, 1, 1);
+    EXPECT_TRUE(wholeR == eachR && wholeI == eachI) << "blocks, delta " << delta[0] << " " << delta[1];
+    // Across: kN points kVectors values apart, each column a vector of its own.
+    wholeR = R;
+    wholeI = I;
+    PhaseMatrix(wholeR.data(), wholeI.data(), kN, delta, kVectors, 1);
+    size_t differ = 0;
+    std::vector<float> cR(kN), cI(kN);
+    for (int64_t x = 0; x < kVectors; ++x) {
+      for (int64_t k = 0; k < kN; ++k) {
+        cR[k] = R[k * kVectors + x];
+        cI[k] = I[k * kVectors + x];
+      }
+      PhaseMatrix(cR.data(), cI.data(), kN, delta, 1, 1);
+      for (int64_t k = 0; k < kN; ++k)
+        differ += cR[k] != wholeR[k * kVectors + x] || cI[k] != wholeI[k * kVectors + x];
+    }
+    EXPECT_EQ(differ, 0u) << "columns, delta " << delta[0] << " " << delta[1];
+  }
 }

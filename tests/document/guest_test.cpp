@@ -165,6 +165,180 @@ TEST(ReplicaBoxes, HitResizeAndMove) {
   EXPECT_EQ(other->window->contentRect().width, std::round(200 * 65 / 64.0)) << "a window takes the size";
 }
 
+// The drag of a replica box's edges: the pointer arrives in the host's main layout (auxscale x,
+// mainscale y); the left and bottom edges move the box only at zoom 1.
+TEST(ReplicaBoxes, DraggedEdgesOutlinesAndOpening) {
+  WindowDocument host;
+  NMRdocument box;  // a window-less replica, as a saved container brings it back
+  box.zoom = 1;
+  auto entry = std::make_unique<Guest>();
+  entry->document = &box;
+  entry->replica = 1;
+  Guest& g = *entry;
+  host->guests->push_back(std::move(entry));
+  struct Case {
+    double hitX, hitY, pointerX, pointerY;
+    float zoom;
+    int width, height, boxX, boxY;
+  };
+  // The box lies at (40, 40) with 200 x 100 points before each case.
+  const Case cases[] = {
+      {239, 90, 300, 0, 1, 260, 100, 40, 40},   // right edge
+      {140, 139, 0, 180, 1, 200, 140, 40, 40},  // top edge
+      {41, 90, 20, 0, 1, 220, 100, 20, 40},     // left edge
+      {140, 41, 0, 30, 1, 200, 110, 40, 30},    // bottom edge
+      {41, 90, 20, 0, 2, 200, 100, 40, 40},     // left edge at zoom 2: nothing
+      {239, 90, 50, 0, 1, 64, 100, 40, 40},     // no narrower than 64 points
+      {140, 90, 300, 300, 1, 200, 100, 40, 40}, // inside: a move, not a resize
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hitX << "," << c.hitY << " zoom " << c.zoom);
+    g.horizontalOffset = g.verticalOffset = 40;
+    box.pageWidth = 200;
+    box.pageHeight = 100;
+    box.zoom = c.zoom;
+    ASSERT_NE(HitUfo(*host, c.hitX, c.hitY), 0);
+    host.main().auxscale = static_cast<float>(c.pointerX);
+    host.main().mainscale = static_cast<float>(c.pointerY);
+    DraggedUfo(*host);
+    EXPECT_EQ(box.pageWidth, c.width);
+    EXPECT_EQ(box.pageHeight, c.height);
+    EXPECT_EQ(g.horizontalOffset, c.boxX);
+    EXPECT_EQ(g.verticalOffset, c.boxY);
+  }
+  box.zoom = 1;
+  g.horizontalOffset = 300;  // beside the next box
+
+  // The outline: a dashed rectangle around each box, none for an overlay or a closed document.
+  WindowDocument other, overlay;
+  ASSERT_EQ(AddGuest(*host, *other), 1);
+  auto o = std::make_unique<Guest>();
+  o->document = overlay.doc.get();
+  host->guests->push_back(std::move(o));
+  NMRdocument gone;
+  gone.flags |= kDocDisposed;
+  auto d = std::make_unique<Guest>();
+  d->document = &gone;
+  d->replica = 1;
+  host->guests->push_back(std::move(d));
+  RecordingDrawContext ctx;
+  HiliteUfo(*host, ctx);
+  const auto strokes = ctx.opsOf(DrawOp::Kind::Stroke);
+  ASSERT_EQ(strokes.size(), 2u);
+  const DRect outline = strokes[0]->path.boundingBox();
+  EXPECT_EQ(outline.x, 40);
+  EXPECT_EQ(outline.width, other->pageWidth);
+  EXPECT_EQ(strokes[1]->path.boundingBox().x, 300);
+  EXPECT_EQ(strokes[1]->path.boundingBox().width, 200);
+  for (const DrawOp* op : strokes) EXPECT_FALSE(op->state.dash.empty());
+
+  // A double click brings the hit box's window to the front; a window-less box has none.
+  ASSERT_NE(HitUfo(*host, 45, 45), 0);
+  EXPECT_EQ(HitReplica(), other.doc.get());
+  const int shown = other.window.shown;
+  OpenUfo();
+  EXPECT_EQ(other.window.shown, shown + 1);
+  ASSERT_NE(HitUfo(*host, 305, 45), 0);
+  EXPECT_EQ(HitReplica(), &box);
+  OpenUfo();
+  EXPECT_EQ(other.window.shown, shown + 1);
+}
+
+TEST(GuestNames, ShortNamesOfTitles) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/data/cosy/10/pdata/1", "10"},
+      {"/data/aspirin/1/fid", "fid"},
+      {"rutin_1h.jdf", "rutin_1h.jdf"},
+      {"/data/run/", "run"},
+      {"", ""},
+      {std::string(40, 'a'), std::string(31, 'a')},
+      {std::string(30, 'a') + "\u2082O", std::string(30, 'a')},  // never half a character
+      {std::string(28, 'a') + "\u2082O", std::string(28, 'a') + "\u2082"},
+  };
+  RecordingWindow window;
+  NMRdocument doc;
+  doc.window = &window;
+  for (const auto& [title, name] : cases) {
+    window.setTitle(title);
+    EXPECT_EQ(NameOfSpectrum(doc), name) << title;
+  }
+  doc.window = nullptr;
+}
+
+// The host and the guests that can share its integral table: 1D spectra of its nucleus and of
+// 0.5 to 2 times its ppm per point, the host first, then the guests from the last to the first.
+TEST(GuestNames, NamedSpectraOfAHostAndItsGuests) {
+  WindowDocument host;
+  auto guest = [&](const std::string& name, const docfixture::Axis& axis) {
+    auto d = NewNMRdocument(docfixture::OneD(host.dir.file(name), axis, {{1000, 1}}), false);
+    EXPECT_TRUE(d);
+    return d;
+  };
+  const docfixture::Axis carbon{2048, 20000, 125.7, 80, 13, 'C'};
+  const docfixture::Axis wider{2048, 10000, 500, 4.7};     // 1.7 times the ppm per point
+  const docfixture::Axis tooWide{2048, 13000, 500, 4.7};  // 2.2 times
+  std::unique_ptr<NMRdocument> docs[] = {guest("same", kProtonAxis), guest("carbon", carbon), guest("wider", wider),
+                                         guest("toowide", tooWide),
+                                         NewNMRdocument(CrossPeaks(host.dir), false)};
+  float amplification = 1;
+  for (auto& d : docs) {
+    ASSERT_TRUE(d);
+    auto g = std::make_unique<Guest>();
+    g->document = d.get();
+    g->amplification = amplification *= 2;
+    host->guests->push_back(std::move(g));
+  }
+  docs[0]->spectrum->flags |= kSpecBufferStale;
+  std::vector<Spectrum*> spectra;
+  std::vector<std::string> names;
+  std::vector<double> amplifications;
+  ASSERT_EQ(GetNamedSpectra(*host, true, spectra, names, amplifications), 3);
+  EXPECT_EQ(spectra, (std::vector<Spectrum*>{host->spectrum.get(), docs[2]->spectrum.get(), docs[0]->spectrum.get()}));
+  EXPECT_EQ(names, (std::vector<std::string>{NameOfSpectrum(*host), NameOfSpectrum(*docs[2]), NameOfSpectrum(*docs[0])}));
+  EXPECT_EQ(amplifications, (std::vector<double>{1, 8, 2}));
+  EXPECT_FALSE(docs[0]->spectrum->flags & kSpecBufferStale) << "its display buffer was refreshed";
+  EXPECT_EQ(GetNamedSpectra(*host, false, spectra, names, amplifications), 5) << "every 1D guest";
+  // A 2D host and its 2D guest, or no 1D spectrum at all.
+  host->guests->clear();
+  WindowDocument map(CrossPeaks);
+  auto g = std::make_unique<Guest>();
+  g->document = docs[4].get();
+  map->guests->push_back(std::move(g));
+  EXPECT_EQ(GetNamedSpectra(*map, false, spectra, names, amplifications), 2);
+  EXPECT_EQ(GetNamedSpectra(*map, true, spectra, names, amplifications), 0);
+  EXPECT_TRUE(spectra.empty());
+}
+
+// Frames 3, 2 and 1 are tried in that order: the shift is that of the first match.
+TEST(GuestAxes, MatchingWindowTriesTheLastFrameFirst) {
+  NMRdocument doc;
+  double shift = 0;
+  EXPECT_FALSE(MatchingWindow(doc, NMRFrame(), shift)) << "no spectrum";
+  doc.spectrum = std::make_unique<Spectrum>();
+  NMRFrame proton;
+  proton.mass = 1;
+  proton.MHz = 500;
+  proton.range = 10;
+  proton.start = -0.5;
+  NMRFrame other = proton;
+  other.start = 0.5;
+  NMRFrame carbon = proton;
+  carbon.mass = 13;
+  carbon.MHz = 125.7f;
+  carbon.range = 200;
+  Spectrum& s = *doc.spectrum;
+  s.frame[1] = proton;
+  s.frame[2] = other;
+  s.frame[3] = carbon;
+  ASSERT_TRUE(MatchingWindow(doc, proton, shift));
+  EXPECT_NEAR(shift, 1, 1e-6) << "frame 2 before frame 1";
+  ASSERT_TRUE(MatchingWindow(doc, carbon, shift));
+  EXPECT_NEAR(shift, 0, 1e-6);
+  NMRFrame nitrogen = carbon;
+  nitrogen.mass = 15;
+  EXPECT_FALSE(MatchingWindow(doc, nitrogen, shift));
+}
+
 TEST(GuestAxes, MatchingFramesAndTheVerticalTrace) {
   NMRFrame proton;
   proton.mass = 1;

@@ -10,6 +10,8 @@
 #include "core/pure.h"
 #include "core/spectrum.h"
 #include "document/documenthooks.h"
+#include "document/extraction.h"
+#include "document/pagecommands.h"
 #include "document/inputhooks.h"
 #include "document/keyboard.h"
 #include "document/pageplist.h"
@@ -497,4 +499,46 @@ TEST(KeyDown, KeysForNotesDialogsAndHelp) {
   d->optionalTitle.clear();
   Press(*d, Qt::Key_L, Qt::NoModifier, "l");
   EXPECT_EQ(d->notes.size(), notes + 1);
+}
+
+// Page Up and Page Down turn the pages cyclically; on an extract, or with one page, they do
+// nothing, and turning to a page that is not there does nothing either.
+TEST(KeyDown, PageKeysTurnThePages) {
+  WindowDocument d(CrossPeaks);
+  MakeAnotherPage(*d);
+  MakeAnotherPage(*d);
+  ASSERT_EQ(NumberOfPages(*d), 3);
+  for (int p = 1; p <= 3; ++p) d->pages[static_cast<size_t>(p)]->fontSize = static_cast<uint8_t>(10 + p);
+  struct Case {
+    Qt::Key key;
+    int page;
+  } cases[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 3}};
+  for (const Case& c : cases) {
+    d.window.redraws.clear();
+    Press(*d, c.key);
+    EXPECT_EQ(d->pageNumber, c.page);
+    EXPECT_EQ(d->page->fontSize, 10 + c.page);
+    d.services->runPosted();
+    EXPECT_EQ(d.window.redraws, std::vector<int>{7});
+  }
+  for (int n : {0, 4, -1}) {
+    TurnPage(*d, n);
+    EXPECT_EQ(d->pageNumber, 3) << n;
+    EXPECT_EQ(d->page, d->pages[3].get()) << n;
+  }
+  // An extract: the keys leave the pages of the list alone.
+  std::vector<PValue> pages;
+  for (int p = 1; p <= 3; ++p) pages.push_back(PageToProperty(*d->pages[static_cast<size_t>(p)]));
+  const Spectrum& s = *d->spectrum;
+  d->yMarks = {IndexToPpm(s.frame[s.Yindex], 10)};
+  Extract(*d, 0);
+  ASSERT_TRUE(d->spectrum->father);
+  Page* row = d->page;
+  Press(*d, Qt::Key_PageDown);
+  Press(*d, Qt::Key_PageUp);
+  EXPECT_EQ(d->page, row);
+  EXPECT_EQ(d->pageNumber, 3);
+  for (size_t p = 1; p <= 3; ++p) EXPECT_EQ(PageToProperty(*d->pages[p]), pages[p - 1]);
+  ASSERT_TRUE(LetExtractDie(*d, false));
+  EXPECT_EQ(d->page, d->pages[3].get());
 }

@@ -6,10 +6,12 @@
 
 #include "core/phase.h"
 #include "core/readouts.h"
+#include "document/guest.h"
 #include "document/integralcommands.h"
 #include "document/note.h"
 #include "document/pageplist.h"
 #include "document/peakcommands.h"
+#include "import/fid.h"
 #include "tests/document/savedfixture.h"
 
 namespace {
@@ -142,6 +144,77 @@ TEST(SavedDocumentRealData, JeolDocumentFollowsItsRenamedData) {
   ASSERT_TRUE(doc);
   ExpectSame(before, Take(*doc));
   EXPECT_TRUE(services->alerts.empty());
+}
+
+// The guests as saved: which document, overlay or replica box, offsets and amplification.
+struct SavedGuest {
+  std::string path;
+  int replica, vertical, horizontal;
+  float amplification;
+  bool operator==(const SavedGuest&) const = default;
+};
+
+std::vector<SavedGuest> Guests(const NMRdocument& doc) {
+  std::vector<SavedGuest> out;
+  if (doc.guests)
+    for (const auto& g : *doc.guests)
+      out.push_back({DocumentPath(*g->document), g->replica, g->verticalOffset, g->horizontalOffset, g->amplification});
+  return out;
+}
+
+// Saves the host, closes it (an owned guest goes with it) and the other documents, reopens it:
+// the same guests, opened for it, and a second save with the same bytes.
+void GuestsRoundTrip(std::unique_ptr<NMRdocument>& host, std::vector<std::unique_ptr<NMRdocument>> others,
+                     const std::string& data, const std::string& saved) {
+  const std::vector<SavedGuest> before = Guests(*host);
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(SaveDocument(*host));
+  const std::string first = FileBytes(saved);
+  host.reset();
+  others.clear();
+  host = OpenDocument(data);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(Guests(*host), before);
+  for (const auto& g : *host->guests) EXPECT_TRUE(g->adopted) << "no window of its own";
+  ASSERT_TRUE(SaveDocument(*host));
+  EXPECT_EQ(FileBytes(saved), first);
+}
+
+TEST(SavedDocumentRealData, GuestsOfAMapAndOfAContainerComeBack) {
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_cosy/1");
+  REQUIRE_SHARED_DATA("bruker/cyclosporin_1h/1");
+  ScopedRecordingServices services;
+  FactoryPreferences prefs;
+  TestWindows windows;
+  TempDir dir;
+  const std::string cosy = CopySharedData(dir, "bruker/cyclosporin_cosy", "cosy") + "/1";
+  const std::string proton = CopySharedData(dir, "bruker/cyclosporin_1h", "h1") + "/1";
+  std::filesystem::remove(cosy + "/plist.vosk");  // a fresh start: only what is saved here
+
+  // The 1D spectrum overlaid on the map, owned by it.
+  auto map = OpenDocument(cosy);
+  auto overlay = OpenDocument(proton, false);
+  ASSERT_TRUE(map && overlay);
+  AdoptGuest(*map, std::move(overlay));
+  Guest& g = *map->guests->front();
+  g.amplification = 2.5f;
+  g.verticalOffset = -12;
+  g.horizontalOffset = 7;
+  GuestsRoundTrip(map, {}, cosy, cosy + "/plist.vosk");
+  EXPECT_TRUE(map->flags & kDocOwnsOverlays);
+  map.reset();
+
+  // A replica box of the spectrum's window on a blank container.
+  auto container = NewNMRdocument(EmptyBox(nullptr, dir.file("sheet.vosk").c_str(), 0), true);
+  auto shown = OpenDocument(proton);
+  ASSERT_TRUE(container && shown);
+  ASSERT_TRUE(container->flags & kDocReplicaContainer);
+  ASSERT_EQ(AddGuest(*container, *shown), 1);
+  container->guests->front()->horizontalOffset = 100;
+  std::vector<std::unique_ptr<NMRdocument>> others;
+  others.push_back(std::move(shown));
+  GuestsRoundTrip(container, std::move(others), dir.file("sheet.vosk"), dir.file("sheet.vosk"));
+  EXPECT_TRUE(services->alerts.empty()) << services->alerts[0].message;
 }
 
 // A saved document that cannot be read at all: the data open as new, with the alert, and the

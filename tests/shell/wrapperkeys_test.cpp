@@ -1,6 +1,6 @@
 // Keys and the scroll wheel as a person gives them: QTest key clicks and wheel events sent to the
-// document view of a real document window (offscreen), checked on the document and on the redraw
-// requests the window receives.
+// document view (the page surface) of a real document window, offscreen, checked on the
+// document, on the redraw requests the window receives and on what the surface draws again.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -19,6 +19,7 @@
 #include "document/pageplist.h"
 #include "document/tool.h"
 #include "import/detect.h"
+#include "platform/qt/pagesurface.h"
 #include "shell/savequestion.h"
 #include "shell/wrapper.h"
 #include "shell/wrapperhooks.h"
@@ -96,6 +97,7 @@ class WrapperKeys : public ::testing::Test {
     EndOfEvent();
     w->centralWidget()->grab();  // the first drawing settles the automatic threshold
     masksOf(*w);
+    w->centralWidget()->repaint();  // and what it asked for is drawn
     windows_.emplace_back(w);
     return w;
   }
@@ -173,17 +175,26 @@ TEST_F(WrapperKeys, KeyTableOnAProtonSpectrum) {
       {"grid off", {Qt::Key_G, 'g'}, [&] { return L.mode == mode0; }, {5}},
       {"larger", {Qt::Key_Plus, '+'}, [&] { return L.threshold == t0 / 2; }, {7}},
       {"back", {Qt::Key_Minus, '-'}, [&] { return L.threshold == t0; }, {7}},
-      {"larger by 5", {Qt::Key_Plus, '+', Qt::ShiftModifier}, [&] { return L.threshold == float(double(t0) / 5); }, {7}},
+      {"larger by 5", {Qt::Key_Plus, '+', Qt::ShiftModifier},
+       [&] { return L.threshold == float(double(t0) / 5); }, {7}},
       {"back by 5", {Qt::Key_Minus, '-', Qt::ShiftModifier}, [&] { return L.threshold == t0; }, {7}},
       {"points", {Qt::Key_N, 'n'}, [&] { return doc.page->scaleUnit == 0; }, {7}},
       {"points again", {Qt::Key_N, 'n'}, [&] { return doc.page->scaleUnit == 0; }, {4}},
       {"ppm", {Qt::Key_P, 'p'}, [&] { return doc.page->scaleUnit == 2; }, {7}},
       {"unknown", {Qt::Key_F5, 0}, [] { return true; }, {}},
   };
+  // The page surface draws the page again only for a page redraw; the overlay and the monitor
+  // leave its image alone.
+  auto* surface = dynamic_cast<PageSurface*>(view);
+  ASSERT_TRUE(surface);
   for (const Row& r : rows) {
+    const int renders = surface->pageRenders();
     Click(view, r.key);
     EXPECT_TRUE(r.check()) << r.what;
     EXPECT_EQ(masksOf(*w), r.masks) << r.what;
+    surface->repaint();
+    const bool page = !r.masks.empty() && (r.masks[0] & 1);
+    EXPECT_EQ(surface->pageRenders() - renders, page ? 1 : 0) << r.what;
   }
   // With command held (Ctrl) nothing changes: the key is the menus'.
   const PValue page = PageToProperty(*doc.page);
