@@ -10,12 +10,14 @@
 #include "crosspeaks/crosspeaks.h"
 #include "document/guest.h"
 #include "document/molecules.h"
+#include "document/nmrdocument.h"
 #include "document/tools.h"
 #include "platform/userdefaults.h"
 #include "shell/appdelegate.h"
 #include "shell/applicationcommands.h"
 #include "shell/delegatehooks.h"
 #include "shell/fontpanel.h"
+#include "shell/openinghooks.h"
 #include "shell/startwindow.h"
 #include "shell/variandialog.h"
 #include "shell/viewwindow.h"
@@ -44,6 +46,7 @@ bool LaunchVosk(const QStringList& files) {
   InstallPictureAndMoleculeHooks();
   InstallToolInputHooks();
   InstallGuestHooks();
+  Opening().adoptGuest = AdoptGuest;  // a folder walk's documents for a host
   InstallWrapperWindows();
   InstallVarianDialog();
   InstallFontPanel();

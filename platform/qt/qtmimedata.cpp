@@ -1,6 +1,7 @@
 #include "platform/qt/qtmimedata.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "platform/textcodec.h"
@@ -34,6 +35,17 @@ QByteArray ToQBytes(const Bytes& data) {
 }
 
 Bytes FromQBytes(const QByteArray& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
+// Whether the plain text only names the data's URLs, as Qt and the file managers add it to a drag
+// of files: no text of its own, else every dropped file would also become a note.
+bool TextNamesTheURLs(const QMimeData& mime) {
+  if (!mime.hasUrls()) return false;
+  QStringList names;
+  for (const QUrl& url : mime.urls()) names << url.toString() << url.toLocalFile();
+  for (const QString& line : mime.text().split(QRegularExpression("[\r\n]+"), Qt::SkipEmptyParts))
+    if (!names.contains(line.trimmed())) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -92,7 +104,7 @@ std::vector<PasteboardItem> ItemsFromMimeData(const QMimeData& mime) {
   PasteboardItem item{static_cast<uint64_t>(out.size() + 1), {}};
   for (const auto& s : kStandard)
     if (mime.hasFormat(s.mime)) item.flavours.push_back(PasteboardFlavour{s.flavour, FromQBytes(mime.data(s.mime)), false});
-  if (mime.hasText()) item.flavours.push_back(PasteboardFlavour{kUTF8PlainText, FromQBytes(mime.text().toUtf8()), false});
+  if (mime.hasText() && !TextNamesTheURLs(mime)) item.flavours.push_back(PasteboardFlavour{kUTF8PlainText, FromQBytes(mime.text().toUtf8()), false});
   if (!item.flavours.empty()) out.push_back(std::move(item));
   return out;
 }

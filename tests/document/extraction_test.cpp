@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/plan.h"
 #include "core/spectrum.h"
 #include "document/brokenaxis.h"
 #include "document/documenthooks.h"
@@ -167,4 +168,31 @@ TEST(ContextualMenu, ReadOutNoteAndCalibrationMark) {
   EXPECT_EQ(tabs, std::vector<int>{0});
   d.services->runPosted();
   EXPECT_EQ(d.window.redraws, std::vector<int>{2});
+}
+
+// 605 with four suppression frequencies stored: the point replaces the fourth, the others stay,
+// and the data come back transformed with the suppression performed.
+TEST(ContextualMenu, AFifthSuppressionFrequencyReplacesTheFourth) {
+  WindowDocument d;
+  ASSERT_TRUE(d->plan && d->fid);
+  const int acq = d->fid->Xindex;
+  PlanStep* step = AddPlanStep(*d->plan, PlanStep::Key(acq, kHighPassFilter));
+  ASSERT_TRUE(step);
+  HighPassFilterStep& hp = *step->as<HighPassFilterStep>();
+  hp = {{9.0f, 8.0f, 7.0f, 6.0f}, 4, 16};
+  const Spectrum& s = *d->spectrum;
+  const double top = IndexToPpm(s.frame[s.Xindex], FindLargest(s).x);
+  const PagePoint v = ViewAt(d, top, 0);
+  ContextualMenu(*d, 605, v.x, v.y);
+  ASSERT_TRUE(d->spectrum);
+  EXPECT_EQ(d->spectrum->level, 0);
+  const PlanStep* kept = GetProcess(*d->plan, PlanStep::Key(acq, kHighPassFilter));
+  ASSERT_TRUE(kept);
+  const HighPassFilterStep& after = *kept->as<HighPassFilterStep>();
+  EXPECT_EQ(after.count, 4);
+  EXPECT_EQ(after.selectivity, 32);
+  EXPECT_FLOAT_EQ(after.frequencies[0], 9.0f);
+  EXPECT_FLOAT_EQ(after.frequencies[2], 7.0f);
+  EXPECT_NEAR(after.frequencies[3], top, 0.01);
+  EXPECT_TRUE(d->performed & PerformedSuppression(acq));
 }

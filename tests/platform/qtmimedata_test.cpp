@@ -86,6 +86,14 @@ TEST(QtMimeData, DragsKeepTheTokenAndForeignDropsBecomeItems) {
   EXPECT_EQ(items[1].find("public.file-url")->data, B("https://example.org/x"));
   EXPECT_EQ(items[2].find("chemical/x-cdx")->data, B("cdx"));
   EXPECT_EQ(items[2].find(kUTF8PlainText)->data, B("hello"));
+
+  // Files dragged from a file manager: the text that only names them is no text of its own.
+  for (const QString& names : {QString(), QString("/data/1\n/data/a b\n"), QString("file:///data/1")}) {
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/data/1"), QUrl::fromLocalFile("/data/a b")});
+    if (!names.isEmpty()) files.setText(names);
+    EXPECT_EQ(ItemsFromMimeData(files).size(), 2u) << names.toStdString();
+  }
 }
 
 }  // namespace

@@ -261,6 +261,59 @@ TEST_F(WrapperMenus, ProcessingSheetsWhereTheyAct) {
   EXPECT_EQ(weighting, 1);
 }
 
+// The multiplet simulator gets the row of the first y mark (0 in 1D), the X transform step and
+// the points to transform: those acquired, or the step's size when linear prediction fills more;
+// a 2D spectrum without a y mark beeps.
+TEST_F(WrapperMenus, MultipletSimulatorGetsTheRowAndTheTransformSize) {
+  ScopedRecordingServices services;
+  struct Call {
+    int row;
+    int32_t size;
+    double left, right;
+  };
+  std::vector<Call> calls;
+  ShellHooks().fourierMultiplet = [&](NMRdocument&, int row, const PlanStep&, int32_t size, double l, double r) {
+    calls.push_back({row, size, l, r});
+  };
+  struct Case {
+    Fixture fixture;
+    bool yMark, lpFlag, lpStep;
+    int row;
+    int32_t size;  // -1: no call
+  } cases[] = {
+      {Fixture::Peaks1D, false, false, false, 0, 100}, {Fixture::Peaks1D, false, true, false, 0, 4096},
+      {Fixture::Peaks1D, false, false, true, 0, 4096}, {Fixture::TwoD, false, false, false, 0, -1},
+      {Fixture::TwoD, true, false, false, 24, 100},
+  };
+  for (const Case& c : cases) {
+    auto doc = Make(c.fixture);
+    doc->fid->frame[1].pts = 100;
+    FTOptions& ft = *AddPlanStep(*doc->plan, PlanStep::Key(1, kFourierTransform))->as<FTOptions>();
+    ft.size = 4096;
+    if (c.lpFlag) ft.flags |= kFTLinearPrediction;
+    if (c.lpStep) AddPlanStep(*doc->plan, PlanStep::Key(1, kLinearPrediction));
+    if (c.yMark) doc->yMarks = {IndexToPpm(doc->spectrum->frame[2], 24)};
+    doc->selection.left = 7.5f;
+    doc->selection.right = 7.0f;
+    calls.clear();
+    services->sounds.clear();
+    MultipletCommand(*doc);
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.fixture)) + (c.yMark ? " mark" : "") + (c.lpFlag ? " flag" : "") +
+                 (c.lpStep ? " step" : ""));
+    if (c.size < 0) {
+      EXPECT_TRUE(calls.empty());
+      EXPECT_EQ(services->sounds, std::vector<std::string>{""});
+      continue;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].row, c.row);
+    EXPECT_EQ(calls[0].size, c.size);
+    EXPECT_DOUBLE_EQ(calls[0].left, 7.5);
+    EXPECT_DOUBLE_EQ(calls[0].right, 7.0);
+    EXPECT_TRUE(services->sounds.empty());
+  }
+}
+
 // tests/golden/validate.tsv was written from the validation rules, row by row, for every item of
 // the menus over the ten fixtures: enabled, tick ("-" for none) and title.
 TEST_F(WrapperMenus, EveryTagOverEveryFixtureAsTheGolden) {
