@@ -6,6 +6,7 @@
 
 #include "document/clipboard.h"
 #include "document/molecules.h"
+#include "import/importhooks.h"
 #include "platform/imageheaders.h"
 #include "platform/imagepdf.h"
 #include "platform/qt/qtdrawcontext.h"
@@ -85,6 +86,30 @@ TEST(Pictures, EveryKindBecomesAPictureNote) {
   EXPECT_NEAR(box->width, 30, 0.5);
   EXPECT_NEAR(box->height, 20, 0.5);
   EXPECT_TRUE(d.services->alerts.empty());
+}
+
+// A picture file dropped on the document opens into it where it was dropped, as a picture pasted
+// there would; the document's paste flag is set only while the file opens.
+TEST(Pictures, ADroppedPictureFileLandsWhereItWasDropped) {
+  FrontDoc d;
+  const FrontDocumentInserter previous = SetPictureInserter([&](const std::string& path) {
+    EXPECT_TRUE(d.doc.flags & kDocPasting);
+    return ReadImageFile(path) != 0;
+  });
+  TempDir dir;
+  const std::string url = "file://" + SavedImage(dir, "drop.png", "PNG");
+  MemoryPasteboard pb;
+  pb.put(1, kFileURLFlavour, Bytes(url.begin(), url.end()), false);
+  PageRect at{120, 300, 0, 0};  // view points, y up
+  EXPECT_TRUE(IsPasteboardGood(pb, 2, &at, &d.doc));
+  SetPictureInserter(previous);
+  ASSERT_EQ(d.doc.notes.size(), 1u);
+  const Note& n = *d.doc.notes.back();
+  EXPECT_EQ(n.type, kNotePNG);
+  EXPECT_NEAR((n.rect.left + n.rect.right) / 2.0, 120, 1);
+  EXPECT_NEAR((n.rect.top + n.rect.bottom) / 2.0, d.doc.page->height - 300, 1);
+  EXPECT_FALSE(d.doc.flags & kDocPasting);
+  EXPECT_TRUE(d.doc.guests ? d.doc.guests->empty() : true);
 }
 
 TEST(Pictures, FilesThatAreNoPicturesAreNotTaken) {
