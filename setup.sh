@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev
   libfftw3-dev libopenblas-dev liblapack-dev
-  libplist-dev libpoppler-qt6-dev libx11-dev
+  libplist-dev libpoppler-qt6-dev libx11-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-image-formats-plugins
   locales fonts-dejavu-core poppler-utils

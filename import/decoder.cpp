@@ -176,23 +176,42 @@ bool ValidIndexes(const FID& fid) {
   return true;
 }
 
-// Tiles of a block matrix back into rows. False when the tiles do not fit the rows.
-bool Untile(std::vector<float>& part, int64_t X, int64_t B, int64_t tileRows) {
-  if (B <= 0 || X % B != 0) return false;
-  int64_t tilesPerRow = X / B;
-  if (tileRows * B * X > static_cast<int64_t>(part.size())) return false;
-  std::vector<float> out(part.size());
-  const float* src = part.data();
-  for (int64_t r = 0; r < tileRows; ++r)
-    for (int64_t t = 0; t < tilesPerRow; ++t)
-      for (int64_t row = 0; row < B; ++row) {
-        float* dst = out.data() + (r * B + row) * X + t * B;
-        std::memcpy(dst, src, static_cast<size_t>(B) * sizeof(float));
-        src += B;
-      }
-  std::copy(part.begin() + tileRows * B * X, part.end(), out.begin() + tileRows * B * X);
-  part.swap(out);
+// How a block matrix lies in the file: each part (real, then imaginary) holds `blocks`
+// sub-matrices of `rows` rows of X points (two for a Jeol Delta phase-sensitive 2D: its two
+// halves of rows), each made of whole B x B tiles in row order, each tile row by row. An axis
+// that does not fill its last tile (one shorter than a tile) is padded to it in the file.
+struct TileLayout {
+  int64_t B = 0, X = 0, rows = 0, blocks = 1;
+  int64_t paddedX() const { return (X + B - 1) / B * B; }
+  int64_t paddedRows() const { return (rows + B - 1) / B * B; }
+  int64_t stored() const { return paddedX() * paddedRows() * blocks; }  // values of one part
+};
+
+// The layout of a block matrix of `perPart` values per part; false when it has no tiles.
+bool TileLayoutOf(const FID& fid, int64_t perPart, TileLayout& t) {
+  const uint32_t blockSize = fid.blockSize ? fid.blockSize : 0x100000;
+  t.B = static_cast<int64_t>(std::sqrt(blockSize / 8.0) + 0.1);
+  t.X = fid.frame[fid.Xindex].pts;
+  if (t.B <= 0 || t.X <= 0) return false;
+  const int64_t rows = perPart / t.X;
+  t.blocks = (fid.flags & kFIDJeolPhaseSensitive2D) && rows % 2 == 0 ? 2 : 1;
+  t.rows = rows / t.blocks;
   return true;
+}
+
+// The tiles of one part (t.stored() values) back into rows, without the padding.
+std::vector<float> Untile(const std::vector<float>& part, const TileLayout& t) {
+  std::vector<float> out(static_cast<size_t>(t.X * t.rows * t.blocks));
+  const float* src = part.data();
+  for (int64_t b = 0; b < t.blocks; ++b)
+    for (int64_t r = 0; r < t.paddedRows(); r += t.B)
+      for (int64_t x = 0; x < t.paddedX(); x += t.B)
+        for (int64_t row = r; row < r + t.B; ++row, src += t.B) {
+          if (row >= t.rows || x >= t.X) continue;
+          const int64_t count = std::min(t.B, t.X - x);
+          std::memcpy(out.data() + (b * t.rows + row) * t.X + x, src, static_cast<size_t>(count) * sizeof(float));
+        }
+  return out;
 }
 
 }  // namespace
@@ -353,6 +372,17 @@ int ReadFID(FID& fid, Spectrum& s) {
       return kBadParameter;
     }
     n *= fid.frame[i].pts;
+    if (n > kMaxValues) return kNoMemory;
+  }
+  // Square tiles: the file holds the padding of the last tiles too.
+  const bool tiled = fid.flags & kFIDBlockMatrix;
+  TileLayout tiles;
+  if (tiled) {
+    if (!TileLayoutOf(fid, n, tiles)) {
+      AlertReadFailure();
+      return kBadParameter;
+    }
+    n = tiles.stored();
     if (n > kMaxValues) return kNoMemory;
   }
   std::copy(std::begin(fid.frame), std::end(fid.frame), std::begin(s.frame));
@@ -554,15 +584,9 @@ int ReadFID(FID& fid, Spectrum& s) {
     }
 
     // 11. Square tiles.
-    if (fid.flags & kFIDBlockMatrix) {
-      int64_t B = static_cast<int64_t>(std::sqrt(blockSize / 8.0) + 0.1);
-      int64_t X = s.frame[s.Xindex].pts;
-      int64_t parts = realOnly ? 1 : 2;
-      int64_t tileRows = X > 0 && B > 0 ? n / (X * B * parts) : 0;
-      if (!Untile(s.Rdata, X, B, tileRows) || (!s.Idata.empty() && !Untile(s.Idata, X, B, tileRows))) {
-        AlertReadFailure();
-        return kBadParameter;
-      }
+    if (tiled) {
+      s.Rdata = Untile(s.Rdata, tiles);
+      if (!s.Idata.empty()) s.Idata = Untile(s.Idata, tiles);
     }
   } catch (const std::bad_alloc&) {
     return kNoMemory;

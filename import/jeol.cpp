@@ -31,6 +31,7 @@ constexpr uint8_t kOneDimensional = 1, kTwoDimensional = 2, kSmallTwoDimensional
 constexpr uint8_t kAxisReal = 1, kAxisComplex = 3;
 constexpr uint8_t kUnitSeconds = 28, kUnitHz = 13;
 constexpr int kTileEdge = 32;  // points: longer axes of tiled data are whole tiles
+constexpr int kSmallTileEdge = 4;  // points: the tiles of small two-dimensional data
 
 uint32_t U32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 double F64(const uint8_t* p) {
@@ -274,6 +275,9 @@ std::unique_ptr<FID> Import(const std::string& file) {
   // 6. The frames, axis 0 being the direct dimension.
   const std::string domains[2] = {NucleusValue(parameters, "X_DOMAIN "),
                                   dims > 1 ? NucleusValue(parameters, "Y_DOMAIN ") : std::string()};
+  // Values stored: tiled axes are padded to whole tiles (an axis shorter than a tile fills one).
+  const int64_t tileEdge = h[kDataFormat] == kSmallTwoDimensional ? kSmallTileEdge : kTileEdge;
+  auto stored = [&](int64_t points) { return tiled ? (points + tileEdge - 1) / tileEdge * tileEdge : points; };
   int64_t values = realOnly ? 1 : 2;
   for (int i = 0; i < dims; ++i) {
     NMRFrame& f = fid->frame[dims - i];
@@ -282,7 +286,7 @@ std::unique_ptr<FID> Import(const std::string& file) {
     if (points < 1 || points > INT32_MAX / 2) return nullptr;
     if (tiled && points > kTileEdge && points % kTileEdge != 0) return nullptr;
     f.pts = static_cast<int32_t>(phaseSensitive && i == dims - 1 ? 2 * points : points);
-    values *= f.pts;
+    values *= phaseSensitive && i == dims - 1 ? 2 * stored(points) : stored(points);
     const double axisStart = F64(h + kAxisStart + 8 * i), axisStop = F64(h + kAxisStop + 8 * i);
     const double base = F64(h + kBaseFrequency + 8 * i), zero = F64(h + kZeroPoint + 8 * i);
     if (!std::isfinite(axisStart) || !std::isfinite(axisStop) || !std::isfinite(base) || !std::isfinite(zero))

@@ -125,15 +125,6 @@ bool IsHighResolutionDisplay() {
 
 void SetHighResolutionDisplayProbe(std::function<bool()> probe) { DisplayProbe() = std::move(probe); }
 
-std::string TodayDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[128];
-  size_t n = std::strftime(buf, sizeof buf, "%A %e %B %Y, %H:%M", &local);
-  return std::string(buf, n);
-}
-
 std::optional<std::string> HugeString(const std::string& path) {
   std::string text;
   if (!ReadWholeFile(path, text)) return std::nullopt;

@@ -4,6 +4,7 @@
 // a recording one (the default) in tests and headless tools.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,10 @@ void SetHighResolutionDisplayProbe(std::function<bool()> probe);
 
 // The current date and time, long date and short time, in the user's locale.
 std::string TodayDate();
+// A moment as the locale of the C library's dates (LC_TIME) writes it in long date and short
+// time style ("December 19, 2026 at 10:35 AM", "19. Dezember 2026 um 10:35"), UTF-8, in the
+// named time zone (empty: the local one).
+std::string LongDateShortTime(std::time_t when, const std::string& zone = {});
 // The whole file as text with trailing CR and LF characters removed; none when it cannot be
 // read. An empty file gives an empty string.
 std::optional<std::string> HugeString(const std::string& path);

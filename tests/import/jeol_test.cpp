@@ -168,6 +168,12 @@ TEST(JeolDelta, ExactTiledAndPhaseSensitiveDecode) {
       {"2 x 4 tiles of 4 x 4", 12, 8, 16, false},
       {"phase-sensitive, 32 x 32 tiles", 2, 32, 32, true},
       {"phase-sensitive, 4 x 4 tiles", 12, 8, 4, true},
+      // Axes shorter than a tile: padded tiles in the file.
+      {"16 points on axis 1", 2, 64, 16, false},
+      {"20 points on axis 0, 8 on axis 1", 2, 20, 8, false},
+      {"small 2D of 6 x 10 points", 12, 6, 10, false},
+      {"phase-sensitive, 8 points on axis 1", 2, 32, 8, true},
+      {"phase-sensitive small 2D of 6 x 3 points", 12, 6, 3, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +211,10 @@ TEST(JeolDelta, ExactTiledAndPhaseSensitiveDecode) {
   auto fid = JeolFile(WriteDeltaSet(dir.file("ps.jdf"), Delta2D(2, 32, 64, true)));
   ASSERT_TRUE(fid);
   EXPECT_EQ(fid->frame[1].pts, 128);
+  // The padding is part of the file: without it the points are not all there.
+  DeltaSet cut = Delta2D(2, 64, 16, false);
+  cut.truncateTo = cut.dataStart + 64 * 16 * 2 * 8;
+  EXPECT_FALSE(JeolFile(WriteDeltaSet(dir.file("cut.jdf"), cut)));
 }
 
 TEST(JeolDelta, ProcessedAndIndexAxes) {

@@ -138,17 +138,17 @@ std::vector<double> DeltaValues(const DeltaSet& set) {
       for (int64_t c = 0; c < X; ++c) v.push_back(DeltaValue(p, 0, c));
       continue;
     }
+    // Whole tiles, each half of a phase-sensitive axis on its own; an axis that does not fill
+    // its last tile is padded to it.
     const int64_t B = TileEdge(set.format);
-    if (X % B != 0 || rows % B != 0) {
-      // Not whole tiles: rows as they are.
-      for (int64_t r = 0; r < rows; ++r)
-        for (int64_t c = 0; c < X; ++c) v.push_back(DeltaValue(p, r, c));
-      continue;
-    }
-    for (int64_t r = 0; r < rows / B; ++r)
-      for (int64_t t = 0; t < X / B; ++t)
-        for (int64_t row = 0; row < B; ++row)
-          for (int64_t col = 0; col < B; ++col) v.push_back(DeltaValue(p, r * B + row, t * B + col));
+    const int64_t halves = phaseSensitive ? 2 : 1, height = rows / halves;
+    const int64_t paddedX = (X + B - 1) / B * B, paddedHeight = (height + B - 1) / B * B;
+    for (int64_t h = 0; h < halves; ++h)
+      for (int64_t r = 0; r < paddedHeight; r += B)
+        for (int64_t t = 0; t < paddedX; t += B)
+          for (int64_t row = r; row < r + B; ++row)
+            for (int64_t col = t; col < t + B; ++col)
+              v.push_back(row < height && col < X ? DeltaValue(p, h * height + row, col) : kDeltaPadding);
   }
   return v;
 }

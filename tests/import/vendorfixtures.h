@@ -65,7 +65,10 @@ struct DeltaSet {
   int64_t truncateTo = -1;              // file length (-1: whole)
 };
 // The file's values for 1D (separate halves) or tiled 2D data: part p (0 real, 1 imaginary),
-// row r (0 for 1D), column c holds p * 1e6 + r * 1000 + c.
+// row r (0 for 1D), column c holds p * 1e6 + r * 1000 + c. Tiled data are laid out as the
+// spectrometer writes them: whole tiles, an axis shorter than its last tile padded with
+// kDeltaPadding, and each half of the rows of a phase-sensitive axis tiled on its own.
+inline constexpr double kDeltaPadding = -12345;
 double DeltaValue(int part, int64_t row, int64_t column);
 std::vector<double> DeltaValues(const DeltaSet& set);
 std::string WriteDeltaSet(const std::string& path, const DeltaSet& set);
