@@ -13,8 +13,8 @@
 
 namespace {
 
-// Planes and point lists smaller than this stay on one thread; each further thread gets at
-// least as many points.
+// Planes smaller than this stay on one thread, and each further thread gets at least as many
+// points (a quarter as many for a count of significant points, which is made again and again).
 constexpr int64_t kParallelPoints = 1 << 16;
 
 double Magnitude(float re, float im) { return std::sqrt(double(re) * double(re) + double(im) * double(im)); }
@@ -43,7 +43,7 @@ struct PlaneCount {
       sn[c] = std::sin(theta);
     }
     std::atomic<int64_t> total{0};
-    ParallelFor(int64_t(points.coord.size()), kParallelPoints, [&](int64_t first, int64_t last, int) {
+    ParallelFor(int64_t(points.coord.size()), kParallelPoints / 4, [&](int64_t first, int64_t last, int) {
       int64_t n = 0;
       for (int64_t k = first; k < last; ++k) {
         const int32_t c = points.coord[k];

@@ -29,7 +29,8 @@ bool FFTSplitMany(float* re, float* im, size_t n, size_t count, size_t distance,
 // Transforms of n points for one thread at a time, in an interleaved area of its own (the
 // layout the set-ups' plans run on): the set-up is found or made once, under the lock, and the
 // transforms run without it, so that several threads, each with its own work area, transform at
-// once. Made before, and dropped before, FFTForgetPlans.
+// once. A thread's next work area reuses the memory of its last one. Made after, and dropped
+// before, any FFTForgetPlans.
 class FFTWorkArea {
  public:
   FFTWorkArea(size_t n, FFTDirection direction);

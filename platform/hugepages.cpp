@@ -42,11 +42,11 @@ void MakeLargeArray(std::vector<float>& v, size_t n) {
   // The kernel clears each page the first time it is written: for a fresh array that is done
   // here, a huge page at a time on every core, rather than by the single thread that zeros it.
   const size_t bytes = n * sizeof(float);
-  if (fresh && bytes >= 4 * kHugePage) {
+  if (fresh && bytes >= 2 * kHugePage) {
     const uintptr_t begin = reinterpret_cast<uintptr_t>(v.data());
     const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-    ParallelFor(int64_t((last - first) / kHugePage), 4, [&](int64_t a, int64_t b, int) {
+    ParallelFor(int64_t((last - first) / kHugePage), 1, [&](int64_t a, int64_t b, int) {
       madvise(reinterpret_cast<void*>(first + a * kHugePage), size_t(b - a) * kHugePage, MADV_POPULATE_WRITE);
     });
   }

@@ -223,6 +223,11 @@ TEST(AppDelegatePalette, FirstLaunchAndEnablingEachPass) {
   EXPECT_EQ(defaults.boolForKey("iDashboard_FromStart"), std::optional<bool>(false));
   DelegateShowPaletteAtLaunch();
   EXPECT_FALSE(ThePalette());
+  defaults.setString("iDashboard_FromStart", "no");  // a wrong type counts as absent
+  DelegateShowPaletteAtLaunch();
+  EXPECT_TRUE(ThePalette());
+  EXPECT_EQ(defaults.boolForKey("iDashboard_FromStart"), std::optional<bool>(true));
+  TogglePalette();
 }
 
 // Side by side: the front window takes the left half of the free space and the second document's
