@@ -132,10 +132,12 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
   static const char* const kBrukerFiles[3] = {"acqus", "acqu2s", "acqu3s"};
   static const char* const kWin2DFiles[2] = {"fa2", "fa1"};
   int32_t cap = 0;  // points a 1D data file can hold, when TD was missing
-  // Per frame: the base frequency of its acquisition file (MHz), and whether its axis was placed
-  // from the carrier, relative to that base frequency.
-  double baseFrequency[4] = {0, 0, 0, 0};
-  bool fromCarrier[4] = {false, false, false, false};
+  // The processing parameters of each dimension (direct first; an arrayed series' index axis has
+  // none), read once: their spectral reference places the axes, later their phases or strip.
+  std::optional<std::string> processing[3];
+  if (bruker && !arrayed)
+    for (int k = 1; k < dims; ++k) processing[k] = ReadText(companion("pdata/1/proc" + std::to_string(k + 1) + "s"));
+  double acquisitionMHz[4] = {0, 0, 0, 0};  // SFO1 of each frame's acquisition file
   for (int k = 0; k < dims; ++k) {
     const int f = dims - k;
     const bool first = k == 0;
@@ -147,8 +149,8 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
     BrukerParameters p;
     if (text) {
       p = ScanAcquisitionParameters(*text, first);
-      baseFrequency[f] = BaseFrequency(*text);
       if (p.SFO1 > 0) frame.MHz = FiniteFrameValue(p.SFO1);
+      acquisitionMHz[f] = frame.MHz;
       frame.range = FiniteFrameValue(p.SW);
       if (first && bruker) {
         if (processed) {
@@ -167,7 +169,7 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
       // a. (the scan looked for "##$TD=" anywhere when it was out of order)
       // b. The carrier: the lowest ppm of the axis.
       double start = p.O1 != 0 && p.SFO1 > 0 ? p.O1 / p.SFO1 - p.SW / 2 : 0;
-      fromCarrier[f] = start != 0;
+      bool fromCarrier = start != 0;
       std::string nucleus = p.NUC1 == "<off>" ? p.NUCLEUS : p.NUC1;
       // c. Acquisition details from the direct dimension; INADEQUATE indirect dimensions.
       if (first) {
@@ -178,10 +180,16 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
       } else if (fid->details && std::strncmp(fid->details->pulseProgram, "inad", 4) == 0) {
         nucleus = "<X>";
         start = -p.SW / 2;
-        fromCarrier[f] = false;
-        if (f == 1) frame.MHz = 2 * fid->frame[2].MHz;
+        fromCarrier = false;
+        if (f == 1) frame.MHz = 2 * acquisitionMHz[2];
       }
       frame.start = FiniteFrameValue(start);
+      // The carrier and width in ppm of the spectral reference the user set (SR = SF - BF1), or
+      // of the base frequency without one, as the vendor's processed axis has them.
+      if (fromCarrier) {
+        const std::optional<std::string>& processingText = first ? procs : processing[k];
+        PlaceOnReference(p, BaseFrequency(*text), processingText ? SpectralReference(*processingText) : 0, frame);
+      }
       // d. The nucleus.
       ParseNucleus(nucleus, frame);
       // e. The digital-filter delay.
@@ -204,13 +212,8 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
     }
     // h. An indirect dimension without carrier takes the one of the same nucleus.
     if (!first && frame.start == 0) {
-      int from = 0;
-      if (f + 1 <= 3 && fid->frame[f + 1].mass == frame.mass) from = f + 1;
-      else if (dims == 3 && f == 1 && fid->frame[3].mass == frame.mass) from = 3;
-      if (from) {
-        frame.start = fid->frame[from].start;
-        fromCarrier[f] = fromCarrier[from];
-      }
+      if (f + 1 <= 3 && fid->frame[f + 1].mass == frame.mass) frame.start = fid->frame[f + 1].start;
+      else if (dims == 3 && f == 1 && fid->frame[3].mass == frame.mass) frame.start = fid->frame[3].start;
     }
     // i. No number of points.
     if (frame.pts <= 0) {
@@ -264,20 +267,14 @@ std::unique_ptr<FID> Import(const std::string& path, int bruker, const std::stri
     }
   }
 
-  // The spectral reference the user set: each frame placed from its carrier moves by SR = SF - BF
-  // of its processing parameters (the strip of processed data is relative, so it stays).
-  if (procs && fromCarrier[dims]) ApplySpectralReference(*procs, baseFrequency[dims], direct);
-
   // 10. Processing parameters of the indirect dimensions.
   if (bruker && !arrayed) {
     for (int j = 2; j <= dims; ++j) {
-      auto text = ReadText(companion("pdata/1/proc" + std::to_string(j) + "s"));
+      const std::optional<std::string>& text = processing[j - 1];
       if (!text) continue;
-      const int f = dims - j + 1;
-      NMRFrame& frame = fid->frame[f];
+      NMRFrame& frame = fid->frame[dims - j + 1];
       if (processed) Stripe(*text, frame);
       else ExtractPhase(*text, frame);
-      if (fromCarrier[f]) ApplySpectralReference(*text, baseFrequency[f], frame);
     }
   }
 

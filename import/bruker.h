@@ -72,7 +72,12 @@ void ExtractPhase(std::string_view text, NMRFrame& frame);
 
 // The base frequency of an acquisition parameter file ("##$BF1=", MHz), 0 when absent.
 double BaseFrequency(std::string_view acquisitionText);
-// Places the axis of a frame whose carrier was placed relative to the base frequency (MHz)
-// relative to the spectral reference the user set instead: the "##$SF=" (MHz) of its processing
-// parameter file. Without SF, or with SF equal to the base frequency, the frame is unchanged.
-void ApplySpectralReference(std::string_view processingText, double baseFrequency, NMRFrame& frame);
+// The spectral reference the user set: "##$SF=" (MHz) of a processing parameter file, 0 when
+// absent (SR = SF - BF).
+double SpectralReference(std::string_view processingText);
+// Places the axis of a frame from its carrier (O1 Hz above the base frequency BF, SW ppm of SFO1)
+// in ppm of the reference frequency: SF when given, else BF. The carrier lies O1 + (BF - SF) x 1e6
+// Hz above the reference and the width stays SW x SFO1 Hz, so `MHz` becomes the reference and
+// ppm = Hz / reference, as on the vendor's processed axis. Without a base frequency the frame keeps
+// its place in ppm of SFO1.
+void PlaceOnReference(const BrukerParameters& p, double BF, double SF, NMRFrame& frame);

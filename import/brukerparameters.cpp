@@ -275,11 +275,23 @@ double BaseFrequency(std::string_view acquisitionText) {
   return BF1;
 }
 
-void ApplySpectralReference(std::string_view processingText, double baseFrequency, NMRFrame& frame) {
+double SpectralReference(std::string_view processingText) {
   double SF = 0;
   size_t at = FindKey(processingText, "##$SF=", 0);
-  if (at == std::string_view::npos || !ReadReal(processingText.substr(at), SF) || !(SF > 0)) return;
-  if (!(baseFrequency > 0) || SF == baseFrequency) return;
-  // SR = SF - BF, in ppm of BF.
-  frame.start = FiniteFrameValue(frame.start - (SF - baseFrequency) / baseFrequency * 1e6);
+  if (at == std::string_view::npos || !ReadReal(processingText.substr(at), SF) || !(SF > 0)) return 0;
+  return SF;
+}
+
+void PlaceOnReference(const BrukerParameters& p, double BF, double SF, NMRFrame& frame) {
+  if (!(BF > 0) || !(p.SFO1 > 0)) return;
+  const double reference = SF > 0 ? SF : BF;                   // MHz
+  const double carrier = p.O1 + (BF - reference) * 1e6;        // Hz above the reference
+  const double width = p.SW * p.SFO1;                          // Hz
+  const float MHz = FiniteFrameValue(reference);
+  const float range = FiniteFrameValue(width / reference);     // ppm
+  const float start = FiniteFrameValue((carrier - width / 2) / reference);
+  if (MHz == 0 || range == 0) return;  // garbage left nothing finite: the frame keeps its place
+  frame.MHz = MHz;
+  frame.range = range;
+  frame.start = start;
 }

@@ -60,11 +60,11 @@ void SetCapsLockForTesting(std::optional<bool> on) { gCapsForTesting = on; }
 
 QtMouseSource::QtMouseSource() {
   // Caps lock is followed all the time, not only during drags.
-  if (qApp) qApp->installEventFilter(this);
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 QtMouseSource::~QtMouseSource() {
-  if (qApp) qApp->removeEventFilter(this);
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
 uint32_t QtMouseSource::modifiers() {

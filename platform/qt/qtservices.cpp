@@ -116,4 +116,4 @@ bool QtServiceBackend::openWithDefaultApplication(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void QtServiceBackend::post(std::function<void()> fn) { QTimer::singleShot(0, qApp, std::move(fn)); }
+void QtServiceBackend::post(std::function<void()> fn) { QTimer::singleShot(0, QCoreApplication::instance(), std::move(fn)); }

@@ -1,6 +1,7 @@
 // The page as PDF on the clipboard, and structures as PDF, with the Qt drawing backend.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include "document/clipboard.h"
@@ -23,7 +24,7 @@ struct QtBackends {
     static int argc = 1;
     static char name[] = "test_document";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
     pdf = InstallPDFMaker([](double w, double h, int n, const PageDrawer& draw) { return RenderPDF(w, h, n, draw); });
     runner = InstallProgramRunner(RunQtProcess);
   }

@@ -1,6 +1,7 @@
 // Keys and the wheel on synthetic documents, through Qt events translated as the view does.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -37,7 +38,7 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "test_document";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 int Press(NMRdocument& doc, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {

@@ -2,6 +2,7 @@
 // the shapes of each kind.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,7 +23,7 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "test_document";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 Note& Add(NoteDoc& d, uint8_t type, NoteRect rect, uint32_t flags = 0) {

@@ -2,6 +2,7 @@
 // and always clear, the page current afterwards, and a real print job written as a PDF file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QProcess>
@@ -21,7 +22,7 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "test_document";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 // A document of three pages, page 2 current, with a page area of 500 x 360 points.

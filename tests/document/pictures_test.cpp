@@ -1,6 +1,7 @@
 // Pictures and molecule files opened into the front document.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -19,7 +20,7 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "test_document";
   static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 // The document is the front one for the scope; the platform's image converter is installed.

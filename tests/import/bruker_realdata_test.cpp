@@ -55,6 +55,18 @@ std::vector<double> Stored(const std::string& path, uint64_t offset, int count, 
   return out;
 }
 
+// A frame on the vendor's processed axis of a processing parameter file: in ppm of SF (so Hz stay
+// Hz), its left edge at OFFSET to the digits written there, its width SW_p / SF.
+void ExpectOnTheVendorsAxis(const NMRFrame& f, const std::string& proc) {
+  const double SF = Number(proc, "SF");
+  const std::string offset = Value(proc, "OFFSET");
+  const size_t dot = offset.find('.');
+  const double written = dot == std::string::npos ? 0.5 : 0.5 * std::pow(10.0, -double(offset.size() - dot - 1));
+  EXPECT_NEAR(f.MHz, SF, 1e-4);
+  EXPECT_NEAR(f.range, Number(proc, "SW_p") / SF, 1e-4);
+  EXPECT_NEAR(double(f.start) + f.range, Number(proc, "OFFSET"), written + 1e-5);
+}
+
 struct DataSet {
   const char* folder;
   int dims;
@@ -110,12 +122,13 @@ TEST_P(BrukerRealData, FramesAgreeWithTheParametersAndPointsWithTheStoredValues)
 
   const NMRFrame& direct = s.frame[set.dims];
   EXPECT_EQ(s.Xindex, set.dims);
-  EXPECT_NEAR(direct.range, Number(acqus, "SW"), 1e-5);
-  EXPECT_NEAR(direct.MHz, Number(acqus, "SFO1"), 1e-4);
-  // The carrier, in ppm of the spectral reference the user set (SR = SF - BF1).
-  const double SF = Number(ReadTestFile(path("pdata/1/procs")), "SF"), BF1 = Number(acqus, "BF1");
-  const double SR = SF > 0 ? (SF - BF1) / BF1 * 1e6 : 0;
-  EXPECT_NEAR(direct.start, Number(acqus, "O1") / Number(acqus, "SFO1") - Number(acqus, "SW") / 2 - SR, 1e-4);
+  // The width in Hz of the acquisition, on the axis of the spectral reference the user set.
+  const double width = Number(acqus, "SW") * Number(acqus, "SFO1");  // Hz
+  EXPECT_NEAR(double(direct.range) * direct.MHz, width, 1e-6 * width);
+  {
+    SCOPED_TRACE("procs");
+    ExpectOnTheVendorsAxis(direct, ReadTestFile(path("pdata/1/procs")));
+  }
   std::string nucleus = Value(acqus, "NUC1");
   EXPECT_EQ(direct.atom, static_cast<uint8_t>(nucleus.find('H') != std::string::npos ? 'H' : 'C'));
   if (set.dims == 2) {
@@ -124,8 +137,10 @@ TEST_P(BrukerRealData, FramesAgreeWithTheParametersAndPointsWithTheStoredValues)
     if (set.arrayed) {
       EXPECT_EQ(s.frame[1].atom, '.');
     } else {
-      EXPECT_NEAR(s.frame[1].MHz, Number(acqu2s, "SFO1"), 1e-4);
-      EXPECT_NEAR(s.frame[1].range, Number(acqu2s, "SW"), 1e-4);
+      const double width1 = Number(acqu2s, "SW") * Number(acqu2s, "SFO1");
+      EXPECT_NEAR(double(s.frame[1].range) * s.frame[1].MHz, width1, 1e-6 * width1);
+      SCOPED_TRACE("proc2s");
+      ExpectOnTheVendorsAxis(s.frame[1], ReadTestFile(path("pdata/1/proc2s")));
     }
   }
 
@@ -163,6 +178,7 @@ TEST_P(BrukerRealData, FramesAgreeWithTheParametersAndPointsWithTheStoredValues)
   EXPECT_EQ(ps.level, 0);
   EXPECT_FALSE(ps.hasImaginary());
   EXPECT_EQ(ps.frame[set.dims].pts, static_cast<int>(Number(procs, "SI")));
+  ExpectOnTheVendorsAxis(ps.frame[set.dims], procs);
   std::vector<double> raw = Stored(path(set.processed), 0, 8, static_cast<int>(Number(procs, "DTYPP")),
                                    Number(procs, "BYTORDP") == 1);
   // The stored integers times 2^NC_proc, the vendor's intensity scale.
@@ -180,29 +196,35 @@ INSTANTIATE_TEST_SUITE_P(All, BrukerRealData, ::testing::ValuesIn(kDataSets),
 
 namespace {
 
-// The shift, in points of the vendor's processed 1D spectrum, that best aligns the real part of a
-// document's spectrum with it (the sum of their products, which the tallest lines dominate),
-// between -limit and +limit in steps of 0.02 point; positive when the document's lines lie at
-// lower ppm. The vendor's point k lies at OFFSET - k x SW_p / SI Hz, in ppm of SF.
-double Misalignment(const Spectrum& ours, const Spectrum& vendor, const std::string& procs, double limit) {
+// The shift, in points of the vendor's processed 1D spectrum, that best aligns a document's
+// spectrum with it (the sum of their products, which the tallest lines dominate), between -limit
+// and +limit in steps of 0.02 point; positive when the document's lines lie at lower ppm. The
+// vendor's point k lies at OFFSET - k x SW_p / SI Hz, in ppm of SF. With `magnitude`, both are
+// compared as magnitudes (the vendor's 1r and 1i), which phase differences do not move: a line
+// phased differently leans to one side in the real part.
+double Misalignment(const Spectrum& ours, const std::vector<double>& vendor, bool magnitude, const std::string& procs,
+                    double limit) {
   const NMRFrame& f = ours.frame[ours.Xindex];
   const double point = Number(procs, "SW_p") / Number(procs, "SF") / Number(procs, "SI");
   const double offset = Number(procs, "OFFSET");
+  auto value = [&](int64_t k) {
+    return magnitude ? std::hypot(double(ours.Rdata[k]), double(ours.Idata[k])) : double(ours.Rdata[k]);
+  };
   auto at = [&](double ppm) {  // linear interpolation between the document's points
     double i = PpmToIndex(f, ppm) - 0.5;
     int64_t k = static_cast<int64_t>(std::floor(i));
     if (k < 0 || k + 1 >= f.pts) return 0.0;
-    return (1 - (i - k)) * ours.Rdata[k] + (i - k) * ours.Rdata[k + 1];
+    return (1 - (i - k)) * value(k) + (i - k) * value(k + 1);
   };
   // Only where the vendor's spectrum stands out, which is where the sum is made.
-  const float tallest = *std::max_element(vendor.Rdata.begin(), vendor.Rdata.end());
+  const double tallest = *std::max_element(vendor.begin(), vendor.end());
   std::vector<int64_t> lines;
-  for (int64_t k = 0; k < static_cast<int64_t>(vendor.Rdata.size()); ++k)
-    if (vendor.Rdata[k] > 0.05f * tallest) lines.push_back(k);
+  for (int64_t k = 0; k < static_cast<int64_t>(vendor.size()); ++k)
+    if (vendor[k] > 0.05 * tallest) lines.push_back(k);
   double best = -INFINITY, shift = NAN;
   for (double s = -limit; s <= limit + 1e-9; s += 0.02) {
     double sum = 0;
-    for (int64_t k : lines) sum += vendor.Rdata[k] * at(offset - (k + s) * point);
+    for (int64_t k : lines) sum += vendor[k] * at(offset - (k + s) * point);
     if (sum > best) best = sum, shift = s;
   }
   return shift;
@@ -210,19 +232,26 @@ double Misalignment(const Spectrum& ours, const Spectrum& vendor, const std::str
 
 }  // namespace
 
-// Raw FIDs opened as documents (transformed and phased) against the vendor's own processed 1r,
-// on the vendor's axis. nowick and the 13C set were referenced by their users (procs SF differs
-// from BF1 by +28.7 Hz and -21.3 Hz, 235 and 23 points); the cyclosporin set was not. What is
-// left is the carrier of the acquisition parameters taken in ppm of SFO1 (O1 / SFO1, not
-// O1 / BF1): nothing for these protons, 1.6 points for the 13C carrier at 100 ppm.
+// Raw FIDs opened as documents (transformed and phased), and the vendor's own processed 1r as the
+// importer reads it, against that 1r on the vendor's axis: every shared set with a 1r, within one
+// point. nowick and the 13C set were referenced by their users (procs SF differs from BF1 by
+// +28.7 Hz and -21.3 Hz, 235 and 23 points); the others were not. The 13C carrier at 100 ppm,
+// 15 kHz above BF1, is where ppm of SFO1 instead of ppm of SF showed (1.6 points at the carrier,
+// 1.6 more at the edges of the width).
 TEST(BrukerRealData, RawSpectraLieOnTheVendorsAxis) {
-  for (const char* folder :
-       {"bruker/nowick_1h_bigendian/1", "bruker/nmrpy_13c_bigendian_processed/10", "bruker/cyclosporin_1h/1"}) {
+  const struct {
+    const char* folder;
+    bool hasFID;
+  } sets[] = {{"bruker/nowick_1h_bigendian/1", true},
+              {"bruker/nmrpy_13c_bigendian_processed/10", true},
+              {"bruker/cyclosporin_1h/1", true},
+              {"bruker/aspirin_1h_processed_only/1", false}};
+  for (const auto& [folder, hasFID] : sets) {
     SCOPED_TRACE(folder);
     REQUIRE_SHARED_DATA(folder);
     ScopedRecordingServices services;
     SetUpPreferences();
-    auto open = [folder] {
+    auto open = [folder = folder] {
       Dossier d;
       d.file = d.path = SharedDataPath(folder) + "/acqus";
       FillDossier(d);
@@ -234,20 +263,29 @@ TEST(BrukerRealData, RawSpectraLieOnTheVendorsAxis) {
     ASSERT_TRUE(processed);
     Spectrum vendor;
     ASSERT_EQ(ReadFID(*processed, vendor), 0);
-    std::unique_ptr<NMRdocument> doc = NewNMRdocument(open(), false);
-    ASSERT_TRUE(doc);
-    ASSERT_EQ(doc->spectrum->level, 0);
     const std::string procs = ReadTestFile(SharedDataPath(folder) + "/pdata/1/procs");
-    const std::string acqus = ReadTestFile(SharedDataPath(folder) + "/acqus");
-    const double point = Number(procs, "SW_p") / Number(procs, "SF") / Number(procs, "SI");
-    const double O1 = Number(acqus, "O1"), carrier = O1 / Number(acqus, "BF1") - O1 / Number(acqus, "SFO1");
-    const double shift = Misalignment(*doc->spectrum, vendor, procs, 8);
-    // The vendor's processed spectrum on the axis the importer gives it.
-    const double processedShift = Misalignment(vendor, vendor, procs, 8);
+    std::vector<double> real(vendor.Rdata.begin(), vendor.Rdata.end()), magnitude = real;
+    const std::string imaginary = std::string(folder) + "/pdata/1/1i";
+    const bool hasImaginary = SharedDataExists(imaginary);
+    if (hasImaginary) {
+      std::vector<double> i = Stored(SharedDataPath(imaginary), 0, vendor.frame[1].pts,
+                                     static_cast<int>(Number(procs, "DTYPP")), Number(procs, "BYTORDP") == 1);
+      const double scale = std::ldexp(1.0, static_cast<int>(Number(procs, "NC_proc")));
+      for (size_t k = 0; k < magnitude.size(); ++k) magnitude[k] = std::hypot(real[k], i[k] * scale);
+    }
+    const double processedShift = Misalignment(vendor, real, false, procs, 8);
+    EXPECT_LE(std::fabs(processedShift), 1);
+    double shift = NAN;
+    if (hasFID) {
+      std::unique_ptr<NMRdocument> doc = NewNMRdocument(open(), false);
+      ASSERT_TRUE(doc);
+      ASSERT_EQ(doc->spectrum->level, 0);
+      ASSERT_TRUE(doc->spectrum->hasImaginary());
+      shift = Misalignment(*doc->spectrum, hasImaginary ? magnitude : real, hasImaginary, procs, 8);
+      EXPECT_LE(std::fabs(shift), 1);
+      DisposeDocument(*doc);
+    }
     std::printf("%s: %+.2f points from the vendor's axis (its 1r read: %+.2f)\n", folder, shift, processedShift);
-    EXPECT_LE(std::fabs(shift), 1 + carrier / point);
-    EXPECT_LE(std::fabs(processedShift), 1 + carrier / point);
     EXPECT_TRUE(services->alerts.empty());
-    DisposeDocument(*doc);
   }
 }

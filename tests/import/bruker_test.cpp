@@ -81,9 +81,10 @@ TEST_F(BrukerTest, OneDimensionalFrameFromTheAcquisitionParameters) {
   EXPECT_EQ(fid.Xindex, 1);
   const NMRFrame& f = fid.frame[1];
   EXPECT_EQ(f.pts, 8192);
-  EXPECT_FLOAT_EQ(f.range, 12);
-  EXPECT_FLOAT_EQ(f.MHz, 400.1319206f);
-  EXPECT_FLOAT_EQ(f.start, static_cast<float>(1920.624 / 400.1319206 - 6));
+  // In ppm of BF1 (no processing parameters): 12 ppm of SFO1 wide, the carrier O1 above BF1.
+  EXPECT_FLOAT_EQ(f.range, static_cast<float>(12 * 400.1319206 / 400.13));
+  EXPECT_FLOAT_EQ(f.MHz, 400.13f);
+  EXPECT_FLOAT_EQ(f.start, static_cast<float>((1920.624 - 6 * 400.1319206) / 400.13));
   EXPECT_FLOAT_EQ(f.timeshift, -67.98f);
   EXPECT_EQ(f.mass, 1);
   EXPECT_EQ(f.atom, 'H');
@@ -234,7 +235,7 @@ TEST_F(BrukerTest, ProcessedDataWhenAskedForOrWhenNoFIDIsLeft) {
   EXPECT_EQ(fid.tIndex, 0);
   EXPECT_EQ(fid.phaseable[0], 1);
   EXPECT_EQ(fid.frame[1].pts, 2048);
-  EXPECT_FLOAT_EQ(fid.frame[1].range, 6);
+  EXPECT_FLOAT_EQ(fid.frame[1].range, static_cast<float>(6 * 400.1319206 / 400.13));  // half of SI
   EXPECT_EQ(fid.frame[1].ph[0], 0) << "processed 1D data keep no phase";
   EXPECT_EQ(fid.blockSize, 2048u * 4);
   EXPECT_FALSE(fid.flags & kFIDLittleEndian) << "BYTORDP 1 is big-endian, not guessed";
@@ -251,39 +252,75 @@ TEST_F(BrukerTest, ProcessedDataWhenAskedForOrWhenNoFIDIsLeft) {
   EXPECT_EQ(only->tIndex, 0);
 }
 
-// The spectral reference the user set is SF of the processing parameters: each frame placed from
-// its carrier moves by SR = SF - BF1 of its acquisition file (here -46.8 Hz at 400.13 MHz and
-// +20.1 Hz at 100.61 MHz, the carbon's SF in "proc2s"). An arrayed series' index axis stays.
-TEST_F(BrukerTest, AxesFollowTheSpectralReferenceOfTheProcessingParameters) {
-  const float direct = static_cast<float>(1920.624 / 400.1319206 - 6);  // from the carrier alone
-  const float indirect = static_cast<float>(7545.0 / 100.6202 - 82.5);
-  const double proton = 46.8 / 400.13, carbon = -20.1 / 100.61;        // ppm the axes move by
+// The axes lie where the vendor's processed spectrum has them: in ppm of the spectral reference
+// the user set (SF of "procs" and "proc2s", SR = SF - BF1), or of BF1 without one, the ppm of a
+// frequency being (frequency - reference) / reference; the width stays SW x SFO1 Hz. Here SR is
+// -46.8 Hz at 400.13 MHz and +20.1 Hz at the carbon's 100.61 MHz, whose carrier 75 ppm above BF1
+// shows the difference from ppm of SFO1 (0.006 ppm at the carrier, 0.012 at the edges). Without
+// BF1 the axis stays in ppm of SFO1; an arrayed series' index axis stays.
+TEST_F(BrukerTest, AxesLieInPpmOfTheSpectralReference) {
   const std::string procs = "##TITLE= x\n##$OFFSET= 10.5\n##$PHC0= 0\n##$SF= 400.1299532\n##$SI= 4096\n"
                             "##$STSI= 4096\n##$STSR= 0\n##$SW_p= 4801.5\n##END=\n";
   const std::string sameSF = "##TITLE= x\n##$OFFSET= 10.5\n##$SF= 400.13\n##$SI= 4096\n##END=\n";
   const std::string noSF = "##TITLE= x\n##$OFFSET= 10.5\n##$SI= 4096\n##END=\n";
   const std::string proc2s = "##TITLE= x\n##$OFFSET= 150\n##$SF= 100.6100201\n##$SI= 8\n##END=\n";
   const std::string arrayedProgram = "go=2 ph31\n  d11 wr #0 if #0 ivd\n  lo to 1 times td1\nexit\n";
+  // Carriers that agree with BF1 + O1: 400.13 MHz + 1920.624 Hz, 100.61 MHz + 7545 Hz.
+  const double protonMHz = 400.131920624, carbonMHz = 100.617545;
+  BrukerKeys direct = DirectKeys(8192), indirect = IndirectKeys(8), noBF1 = direct;
+  direct["SFO1"] = noBF1["SFO1"] = "400.131920624";
+  indirect["SFO1"] = "100.617545";
+  noBF1.erase("BF1");
+  struct Axis {
+    double reference;  // MHz; 0: an index axis of `pts` points
+    double carrier;    // MHz
+    double widthHz;
+    double carrierPpm = 0;  // the ppm of the reference itself (without BF1: the carrier's, O1 / SFO1)
+  };
+  const Axis protonSF = {400.1299532, protonMHz, 12 * protonMHz}, protonBF = {400.13, protonMHz, 12 * protonMHz};
+  const Axis protonSFO1 = {protonMHz, protonMHz, 12 * protonMHz, 1920.624 / protonMHz};
+  const Axis carbonSF = {100.6100201, carbonMHz, 165 * carbonMHz}, index = {0, 0, 8};
   struct Case {
     const char* name;
     bool twoD, processed;
+    const BrukerKeys& acqus;
     std::string procs, proc2s, pulseProgram;
-    float start1, start2;  // expected frame 1 (2D) and direct frame starts
+    Axis axis1, axis2;  // frame 1 (2D) and the direct frame
   } cases[] = {
-      {"1D, SF below BF1", false, false, procs, "", "", 0, static_cast<float>(direct + proton)},
-      {"1D, SF equal to BF1", false, false, sameSF, "", "", 0, direct},
-      {"1D, no SF", false, false, noSF, "", "", 0, direct},
-      {"1D processed data", false, true, procs, "", "", 0, static_cast<float>(direct + proton)},
-      {"2D, both references", true, false, procs, proc2s, "go=2 ph31\n zd id0\nexit\n",
-       static_cast<float>(indirect + carbon), static_cast<float>(direct + proton)},
-      {"arrayed series", true, false, procs, proc2s, arrayedProgram, -8, static_cast<float>(direct + proton)},
+      {"1D, SF below BF1", false, false, direct, procs, "", "", {}, protonSF},
+      {"1D, SF equal to BF1", false, false, direct, sameSF, "", "", {}, protonBF},
+      {"1D, no SF", false, false, direct, noSF, "", "", {}, protonBF},
+      {"1D, no BF1", false, false, noBF1, procs, "", "", {}, protonSFO1},
+      {"1D processed data", false, true, direct, procs, "", "", {}, protonSF},
+      {"2D, both references", true, false, direct, procs, proc2s, "go=2 ph31\n zd id0\nexit\n", carbonSF, protonSF},
+      {"arrayed series", true, false, direct, procs, proc2s, arrayedProgram, index, protonSF},
+  };
+  auto expectAxis = [](const NMRFrame& f, const Axis& a) {
+    if (a.reference == 0) {
+      EXPECT_EQ(f.atom, '.');
+      EXPECT_EQ(f.start, -a.widthHz);
+      return;
+    }
+    auto ppm = [&](double MHz) { return a.carrierPpm + (MHz - a.reference) / a.reference * 1e6; };
+    EXPECT_FLOAT_EQ(f.MHz, static_cast<float>(a.reference));
+    EXPECT_NEAR(f.start, ppm(a.carrier - a.widthHz / 2e6), 2e-6);
+    EXPECT_NEAR(double(f.start) + f.range, ppm(a.carrier + a.widthHz / 2e6), 2e-5);
+    EXPECT_NEAR(double(f.range) * f.MHz, a.widthHz, 1e-3);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name : {"fid", "ser", "acqu2s", "pdata/1/procs", "pdata/1/proc2s", "pdata/1/1r"})
       ::unlink(at(name).c_str());
-    if (c.twoD) write2D(512, 8, 8, c.pulseProgram);
-    else write1D(8192);
+    if (c.twoD) {
+      write2D(512, 8, 8, c.pulseProgram);
+      write("acqu2s", ParameterText(indirect));
+      BrukerKeys twoD = c.acqus;
+      twoD["TD"] = "512";
+      write("acqus", ParameterText(twoD));
+    } else {
+      write("acqus", ParameterText(c.acqus));
+      write("fid", Int32Bytes(SmallSamples(8192), false));
+    }
     write("pdata/1/procs", c.procs);
     if (!c.proc2s.empty()) write("pdata/1/proc2s", c.proc2s);
     if (c.processed) write("pdata/1/1r", Int32Bytes(SmallSamples(4096), false));
@@ -291,8 +328,8 @@ TEST_F(BrukerTest, AxesFollowTheSpectralReferenceOfTheProcessingParameters) {
     auto fid = BrukerFile(at("acqus"), 1);
     ASSERT_TRUE(fid);
     EXPECT_EQ(fid->tIndex, c.processed ? 0 : (c.twoD ? 2 : 1));
-    EXPECT_FLOAT_EQ(fid->frame[c.twoD ? 2 : 1].start, c.start2);
-    if (c.twoD) EXPECT_FLOAT_EQ(fid->frame[1].start, c.start1);
+    expectAxis(fid->frame[c.twoD ? 2 : 1], c.axis2);
+    if (c.twoD) expectAxis(fid->frame[1], c.axis1);
   }
 }
 

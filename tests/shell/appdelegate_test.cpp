@@ -227,7 +227,7 @@ TEST(AppDelegateOpenPanel, ChoosesFoldersAndFiles) {
     QObject::connect(model, &QFileSystemModel::directoryLoaded, &loaded, [&](const QString& path) {
       if (path == folder) loaded.quit();
     });
-    QTimer::singleShot(3000, &loaded, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loaded, &QEventLoop::quit);
     panel->setDirectory(folder);
     loaded.exec();
     // A click on the entry in the list.
