@@ -57,11 +57,12 @@ bool LaunchVosk(const QStringList& files) {
   // Once the event loop runs, as the desktop's open requests would arrive: an alert shown while
   // opening then ends with the program when the desktop quits it.
   QTimer::singleShot(0, [paths] {
-    // The palette first: the windows of the files given then open beside it, their menus clear.
-    DelegateShowPaletteAtLaunch();
     const bool front = DelegateDidFinishLaunching(QCoreApplication::applicationFilePath().toStdString(), paths);
     if (QCoreApplication::closingDown() || Quitting()) return;
     if (!front) ShowStartWindow(true);
+    // The palette after the windows: several windows shown in one pass after it could stay
+    // undrawn (black) on an X server without a window manager.
+    DelegateShowPaletteAtLaunch();
   });
   return true;
 }
