@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "core/preferences.h"
 #include "document/guest.h"
 #include "document/nmrdocument.h"
@@ -32,17 +33,6 @@
 namespace {
 
 constexpr int kPoints = 65536;
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QGuiApplication(argc, argv);
-  }
-  if (!global) SetUpPreferences();
-}
 
 // A folder of its own for the data files and the saved document, removed at exit.
 const std::string& Folder() {
@@ -176,7 +166,7 @@ BENCHMARK(BM_RestoreLargeDocument)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // A host with its guests drawn into an image of the page.
 void DrawGuestsOf(benchmark::State& state, NMRdocument& host) {
-  EnsureApp();
+  EnsureBenchApp();
   RecordingDrawContext recording({0, 0, 1000, 700});
   DrawAllGuests(host, recording, 1, true);
   const size_t strokes = recording.opsOf(DrawOp::Kind::Stroke).size();
@@ -192,7 +182,7 @@ void DrawGuestsOf(benchmark::State& state, NMRdocument& host) {
 }
 
 void BM_DrawTwentyOverlays(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   auto host = NewNMRdocument(Descriptor(DataFile("host.fid", 16384, 1), 16384, 1), false);
   if (!host || !host->page) return state.SkipWithError("the host did not open");
   host->guests.emplace();
@@ -209,7 +199,7 @@ void BM_DrawTwentyOverlays(benchmark::State& state) {
 BENCHMARK(BM_DrawTwentyOverlays)->Unit(benchmark::kMillisecond);
 
 void BM_DrawTracesOnAMap(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   auto host = NewNMRdocument(Descriptor(DataFile("map.ser", 1024, 512), 1024, 512), false);
   auto trace = NewNMRdocument(Descriptor(DataFile("trace.fid", 16384, 1), 16384, 1), false);
   if (!host || !host->page || !trace) return state.SkipWithError("the documents did not open");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/benchsupport.h"
 #include "core/preferences.h"
 #include "document/chemstructure.h"
 #include "document/nmrdocument.h"
@@ -17,17 +18,6 @@
 #include "platform/recordingcontext.h"
 
 namespace {
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QGuiApplication(argc, argv);
-  }
-  if (!global) SetUpPreferences();
-}
 
 // A ladder of n atoms: carbons with an oxygen every tenth, single and double bonds, a wedge
 // every seventh.
@@ -61,7 +51,7 @@ Note Structure() {
 }
 
 void BM_Structure200Recorded(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   for (auto _ : state) {
     Note n = Structure();
     RecordingDrawContext ctx;
@@ -72,7 +62,7 @@ void BM_Structure200Recorded(benchmark::State& state) {
 BENCHMARK(BM_Structure200Recorded)->Unit(benchmark::kMillisecond);
 
 void BM_Structure200Painted(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   for (auto _ : state) {
     Note n = Structure();
     auto image = RenderImage(1400, 600, 1, [&](DrawContext& ctx) { DrawChemStructure(n, ctx); });
@@ -120,7 +110,7 @@ std::unique_ptr<NMRdocument> NotesPage() {
 }
 
 void BM_NotesPageRecorded(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = NotesPage();
@@ -133,7 +123,7 @@ void BM_NotesPageRecorded(benchmark::State& state) {
 BENCHMARK(BM_NotesPageRecorded)->Unit(benchmark::kMillisecond);
 
 void BM_NotesPagePainted(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = NotesPage();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/benchsupport.h"
 #include "core/preferences.h"
 #include "document/nmrdocument.h"
 #include "document/overlay.h"
@@ -13,17 +14,6 @@
 #include "platform/qt/qtdrawcontext.h"
 
 namespace {
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QGuiApplication(argc, argv);
-  }
-  if (!global) SetUpPreferences();
-}
 
 std::unique_ptr<NMRdocument> OverlayPage() {
   constexpr int n = 512;
@@ -54,7 +44,7 @@ std::unique_ptr<NMRdocument> OverlayPage() {
 }
 
 void BM_OverlayOnMouseMove(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   static std::unique_ptr<NMRdocument> doc = OverlayPage();
   gTool = kToolCrossHair;
   for (auto _ : state) {

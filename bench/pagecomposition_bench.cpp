@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/benchsupport.h"
 #include "core/preferences.h"
 #include "document/nmrdocument.h"
 #include "document/note.h"
@@ -17,17 +18,6 @@
 #include "platform/qt/qtdrawcontext.h"
 
 namespace {
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QGuiApplication(argc, argv);
-  }
-  if (!global) SetUpPreferences();
-}
 
 constexpr int kN = 2048;
 
@@ -96,7 +86,7 @@ NMRdocument& Page() {
 }
 
 void Compose(benchmark::State& state, uint16_t flags) {
-  EnsureApp();
+  EnsureBenchApp();
   NMRdocument& doc = Page();
   doc.flags = flags;
   for (auto _ : state) {
@@ -113,7 +103,7 @@ void BM_ContourPagePrinted(benchmark::State& state) { Compose(state, kDocPrintin
 BENCHMARK(BM_ContourPagePrinted)->Unit(benchmark::kMillisecond);
 
 void BM_ContourPagePdfCopy(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   NMRdocument& doc = Page();
   PDFMaker previous =
       InstallPDFMaker([](double w, double h, int n, const PageDrawer& draw) { return RenderPDF(w, h, n, draw); });

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/benchsupport.h"
 #include "core/preferences.h"
 #include "document/brokenaxis.h"
 #include "document/nmrdocument.h"
@@ -18,57 +19,9 @@
 namespace {
 // Widgets need a QApplication, made before any benchmark can make a plain GUI application.
 const bool kAppMade = [] {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
+  EnsureBenchApp();
   return true;
 }();
-
-constexpr int kN = 2048;
-
-std::unique_ptr<NMRdocument> ContourDocument() {
-  if (!global) SetUpPreferences();
-  auto doc = std::make_unique<NMRdocument>();
-  doc->plan.emplace();
-  auto& s = *(doc->spectrum = std::make_unique<Spectrum>());
-  s.Xindex = 1;
-  s.Yindex = 2;
-  s.flags = kSpecReal;
-  s.frame[0].pts = 1;
-  s.frame[1] = {kN, 10, 0, 500, {0, 0}, 0, 1, 'H', 0};
-  s.frame[2] = {kN, 10, 0, 500, {0, 0}, 0, 1, 'H', 0};
-  s.color[0] = {0, 0, 0.5, 1};
-  s.color[1] = {0.7, 0, 0, 1};
-  s.Rdata.assign(static_cast<size_t>(kN) * kN, 0.f);
-  std::mt19937 rng(5);
-  std::normal_distribution<float> noise(0, 1);
-  for (float& v : s.Rdata) v = noise(rng);
-  std::uniform_real_distribution<double> where(20, kN - 20);
-  for (int k = 0; k < 200; ++k) {  // cross peaks of height 500, 3 points wide
-    const double cx = where(rng), cy = where(rng);
-    for (int y = int(cy) - 12; y <= int(cy) + 12; ++y)
-      for (int x = int(cx) - 12; x <= int(cx) + 12; ++x)
-        s.Rdata[static_cast<size_t>(y) * kN + x] +=
-            static_cast<float>(500 * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / 18));
-  }
-  doc->pageWidth = 1200;
-  doc->pageHeight = 900;
-  doc->pages.emplace_back();
-  doc->pages.push_back(CreateGenericPage(true, 1200, 900, 2));
-  doc->page = doc->pages[1].get();
-  doc->pageNumber = 1;
-  doc->zoom = 1;
-  FitPageToSpectrum(*doc->page, s);
-  Layout& L = doc->page->layouts.front();
-  L.mode = (L.mode & ~uint32_t(kPlotModeMask | kModeAutoScalePending)) | kContourMap | kModeXAxis | kModeYAxis;
-  L.threshold = 6;
-  L.ratio = 1.4f;
-  L.ContourLev[0] = 12;
-  L.ContourLev[1] = 0;
-  return doc;
-}
 
 // The overlay of a rubber band: marks and the selection rectangle.
 void DrawBand(NMRdocument& doc, DrawContext& ctx) {
@@ -82,7 +35,7 @@ void DrawBand(NMRdocument& doc, DrawContext& ctx) {
 }
 
 struct Surface {
-  std::unique_ptr<NMRdocument> doc = ContourDocument();
+  std::unique_ptr<NMRdocument> doc = BenchContourMap(5);
   PageSurface surface;
   Surface() {
     surface.resize(1200, 900);

@@ -8,20 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "document/spectrumdrawing.h"
 #include "platform/qt/qtdrawcontext.h"
 
 namespace {
-
-void EnsureApp() {
-  static int argc = 1;
-  static char name[] = "vosk_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QGuiApplication(argc, argv);
-  }
-}
 
 // Noise of unit deviation with 300 peaks of heights 10 to 2000, a few of them negative.
 const std::vector<float>& Plane2048() {
@@ -70,7 +61,7 @@ void BM_SlowContours2048(benchmark::State& state) {
 }
 
 void BM_ContourMap2048Rendered(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   const auto& plane = Plane2048();
   const Layout layout = ContourLayout();
   for (auto _ : state) {
@@ -107,7 +98,7 @@ void BM_Trace256KPath(benchmark::State& state) {
 }
 
 void BM_Trace256KRendered(benchmark::State& state) {
-  EnsureApp();
+  EnsureBenchApp();
   const auto& t = Trace256K();
   const double sx = 1000.0 / static_cast<double>(t.size());
   const AffineTransform m = AffineTransform::Translation(40, 60).scaled(sx, 0.1).translated(0.5, 0);
