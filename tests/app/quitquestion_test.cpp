@@ -29,24 +29,37 @@ void WaitFor(const std::function<bool()>& done, int ms = 20000) {
   while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// A copy of a shared data set opened by the real program, with a private home.
+struct LaunchedCopy {
+  TempDir home, data;
+  std::filesystem::path copy;
+  QApplication* app = nullptr;
+};
+
+bool LaunchOnCopy(LaunchedCopy& l, const std::string& relative) {
+  setenv("XDG_CONFIG_HOME", l.home.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", l.home.path().c_str(), 1);
+  l.copy = std::filesystem::path(l.data.path()) / "1";
+  std::filesystem::copy(SharedDataPath(relative), l.copy, std::filesystem::copy_options::recursive);
+  static int argc = 1;
+  static char name[] = "vosk";
+  static char* argv[] = {name, nullptr};
+  l.app = new QApplication(argc, argv);
+  InstallQtPlatform();
+  if (!LaunchVosk({QString::fromStdString(l.copy.string())})) return false;
+  WaitFor([] { return gFrontDocument != nullptr; });
+  return gFrontDocument != nullptr;
+}
+
 }  // namespace
 
 TEST(AppDelegateQuit, CtrlQAsksForChangedDocuments) {
   const std::string relative = "bruker/cyclosporin_1h/1";
   REQUIRE_SHARED_DATA(relative);
-  TempDir home, data;
-  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const std::filesystem::path copy = std::filesystem::path(data.path()) / "1";
-  std::filesystem::copy(SharedDataPath(relative), copy, std::filesystem::copy_options::recursive);
-  static int argc = 1;
-  static char name[] = "vosk";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  InstallQtPlatform();
-  ASSERT_TRUE(LaunchVosk({QString::fromStdString(copy.string())}));
-  WaitFor([] { return gFrontDocument != nullptr; });
-  ASSERT_TRUE(gFrontDocument);
+  LaunchedCopy launched;
+  ASSERT_TRUE(LaunchOnCopy(launched, relative));
+  const std::filesystem::path& copy = launched.copy;
+  QApplication* app = launched.app;
   QPointer<Wrapper> w = dynamic_cast<Wrapper*>(gFrontDocument->window);
   ASSERT_TRUE(w);
   global->flags &= ~uint32_t(kPrefAutoSaving);  // ask rather than save
@@ -96,19 +109,10 @@ TEST(AppDelegateQuit, CtrlQAsksForChangedDocuments) {
 TEST(AppDelegateQuit, TerminationNeitherAsksNorWrites) {
   const std::string relative = "bruker/cyclosporin_1h/1";
   REQUIRE_SHARED_DATA(relative);
-  TempDir home, data;
-  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
-  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-  const std::filesystem::path copy = std::filesystem::path(data.path()) / "1";
-  std::filesystem::copy(SharedDataPath(relative), copy, std::filesystem::copy_options::recursive);
-  static int argc = 1;
-  static char name[] = "vosk";
-  static char* argv[] = {name, nullptr};
-  auto* app = new QApplication(argc, argv);
-  InstallQtPlatform();
-  ASSERT_TRUE(LaunchVosk({QString::fromStdString(copy.string())}));
-  WaitFor([] { return gFrontDocument != nullptr; });
-  ASSERT_TRUE(gFrontDocument);
+  LaunchedCopy launched;
+  ASSERT_TRUE(LaunchOnCopy(launched, relative));
+  const std::filesystem::path& copy = launched.copy;
+  QApplication* app = launched.app;
   global->flags |= kPrefAutoSaving;
   NMRdocument* doc = gFrontDocument;
   doc->selection.left = 7.5f;
