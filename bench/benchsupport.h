@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "document/nmrdocument.h"
 
@@ -13,3 +14,7 @@ void EnsureBenchApp();
 // places from seed), shown as contours (12 levels from 6, ratio 1.4) with both scales on a
 // 1200 x 900 point page at zoom 1.
 std::unique_ptr<NMRdocument> BenchContourMap(unsigned seed);
+
+// A real 1H map of n x n points (plane, row after row) shown as a contour map with both scales
+// on a width x height point page at zoom 1; levels, threshold and other bits are the caller's.
+std::unique_ptr<NMRdocument> BenchMapDocument(std::vector<float> plane, int n, int width, int height);

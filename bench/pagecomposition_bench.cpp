@@ -45,28 +45,14 @@ void FillPlane(std::vector<float>& p, PickedPeaks& peaks, const NMRFrame& f) {
 }
 
 std::unique_ptr<NMRdocument> ContourPage() {
-  auto doc = std::make_unique<NMRdocument>();
-  doc->plan.emplace();
-  auto& s = *(doc->spectrum = std::make_unique<Spectrum>());
-  s.Xindex = 1;
-  s.Yindex = 2;
-  s.flags = kSpecReal;
-  s.frame[0].pts = 1;
-  s.frame[1] = {kN, 10, 0, 500, {0, 0}, 0, 1, 'H', 0};
-  s.frame[2] = {kN, 10, 0, 500, {0, 0}, 0, 1, 'H', 0};
-  s.color[0] = {0, 0, 0.5, 1};
-  s.color[1] = {0.7, 0, 0, 1};
-  FillPlane(s.Rdata, doc->peaks, s.frame[1]);
-  doc->pageWidth = doc->pageHeight = 1000;
-  doc->pages.emplace_back();
-  doc->pages.push_back(CreateGenericPage(true, 1000, 1000, 2));
-  doc->page = doc->pages[1].get();
-  doc->pageNumber = 1;
-  doc->zoom = 1;
-  FitPageToSpectrum(*doc->page, s);
+  std::vector<float> plane;
+  PickedPeaks peaks;
+  const NMRFrame axis{kN, 10, 0, 500, {0, 0}, 0, 1, 'H', 0};  // both dimensions alike
+  FillPlane(plane, peaks, axis);
+  auto doc = BenchMapDocument(std::move(plane), kN, 1000, 1000);
+  doc->peaks = std::move(peaks);
   Layout& L = doc->page->layouts.front();
-  L.mode = (L.mode & ~uint32_t(kPlotModeMask | kModeAutoScalePending)) | kContourMap | kModeXAxis | kModeYAxis |
-           kModeGrid | kModeFrequencies | kModeNotes;
+  L.mode |= kModeGrid | kModeFrequencies | kModeNotes;
   L.threshold = 6;
   L.ratio = 1.4f;
   L.ContourLev[0] = 16;
